@@ -1,0 +1,28 @@
+// Diagnostics: the single primitive `error`, usage errors and the final
+// check of standard output.
+#pragma once
+
+#include "lib/system.h"
+
+// Exit status used by shared routines that end the program on their own
+// (memory exhaustion, stream reopen failure, stack overflow). Initially 1;
+// every program sets it to EXIT_TROUBLE first thing.
+extern int exit_failure;
+
+// Prints "PROGRAM: MESSAGE[: SYSTEM TEXT]\n" on stderr after flushing
+// stdout; exits with STATUS when it is not zero. FORMAT is already
+// translated.
+void error(int status, int errnum, char const *format, ...) LW_PRINTF(3, 4);
+
+// Optional hook run by the shared routines just before they end the program
+// with a fatal message (sidemerge stops its child and removes its temporary
+// file here). Null by default.
+extern void (*fatal_cleanup)(void);
+
+// Usage error: prints REASON (translated, with OPERAND for its %s) when not
+// null, then the Try line, and exits with EXIT_TROUBLE.
+[[noreturn]] void try_help(char const *reason, char const *operand);
+
+// Ends a successful run: "write failed" when stdout has its error indicator
+// set, else closes stdout and reports a failing close; both exit 2.
+void check_stdout(void);

@@ -1,0 +1,1 @@
+// Definitions of bytecheck's run-wide settings. To be written.

@@ -1,0 +1,6 @@
+// Stub: to be written.
+#include "src/diff/diff.h"
+
+#include <cstdlib>
+
+void print_ifdef_script(change_record *script) { abort(); }
