@@ -126,6 +126,9 @@ int briefly_report(int changes, input_file const sides[2]);
 // ---- output.cc: the output channel, line printing, hunks
 extern FILE *outfile;
 extern char const change_letter[4];
+// Gives standard output a large buffer when it is not a terminal; called
+// before the first notice or pair is printed. Safe to call again.
+void prepare_stdout(void);
 void setup_output(char const *name0, char const *name1, bool recursive_pair);
 void begin_output(void);
 void finish_output(void);
