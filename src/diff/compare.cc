@@ -1,8 +1,177 @@
-// Stub: to be written.
+// The run of one pair of ordinary files: a byte comparison when bytes can
+// settle the answer, else lines through the engine, then a one-line report
+// or the differences in the chosen style. Everything is released here.
+#include <cstdint>
+
+#include "lib/block_read.h"
+#include "lib/error.h"
+#include "lib/xalloc.h"
 #include "src/diff/diff.h"
 
-#include <cstdlib>
-
-int diff_2_files(file_pair *pair) { abort(); }
-int briefly_report(int changes, input_file const sides[2]) { abort(); }
 input_file files[2];
+
+static char const *side_label(input_file const sides[2], int i) {
+  return file_label[i] ? file_label[i] : sides[i].name;
+}
+
+int briefly_report(int changes, input_file const sides[2]) {
+  if (changes == 0) return EXIT_SAME;
+  if (brief) {
+    message("Files %s and %s differ\n", side_label(sides, 0), side_label(sides, 1));
+    return changes;
+  }
+  message("Binary files %s and %s differ\n", side_label(sides, 0), side_label(sides, 1));
+  return EXIT_TROUBLE;
+}
+
+static bool regular_or_absent(input_file const *side) {
+  return side->desc == FD_ABSENT || S_ISREG(side->stat.st_mode);
+}
+
+// 1 when the two files' bytes differ, else 0. Continues from the first
+// blocks the binary test left in the buffers.
+static int compare_bytes(input_file sides[2]) {
+  if (sides[0].stat.st_size != sides[1].stat.st_size && regular_or_absent(&sides[0]) &&
+      regular_or_absent(&sides[1]))
+    return 1;
+  if (sides[0].desc == sides[1].desc) return 0;
+
+  size_t const limit = INT64_MAX - 1;
+  size_t block = buffer_lcm(
+      8,
+      buffer_lcm(static_cast<size_t>(sides[0].stat.st_blksize),
+                 static_cast<size_t>(sides[1].stat.st_blksize), limit),
+      limit);
+  for (int i = 0; i < 2; i++) {
+    if (sides[i].buffer_size < block) {
+      sides[i].buffer = static_cast<char *>(xrealloc(sides[i].buffer, block));
+      sides[i].buffer_size = block;
+    }
+  }
+  for (;;) {
+    for (int i = 0; i < 2; i++)
+      if (sides[i].desc >= 0) file_block_read(&sides[i], block - sides[i].byte_count);
+    if (sides[0].byte_count != sides[1].byte_count ||
+        memcmp(sides[0].buffer, sides[1].buffer, sides[0].byte_count) != 0)
+      return 1;
+    if (sides[0].byte_count != block) return 0;
+    sides[0].byte_count = sides[1].byte_count = 0;
+  }
+}
+
+// Whether any hunk of the script holds a line that is not ignorable.
+// REQUIRES: ignore_blank_lines or an ignore pattern.
+static int reportable_changes(change_record *script) {
+  for (change_record *next = script; next;) {
+    change_record *end = find_change(next);
+    change_record *rest = end->link;
+    end->link = nullptr;
+    lin first0, last0, first1, last1;
+    int kind = analyze_hunk(next, &first0, &last0, &first1, &last1);
+    end->link = rest;
+    if (kind) return 1;
+    next = rest;
+  }
+  return 0;
+}
+
+static void print_differences(change_record *script) {
+  switch (output_style) {
+    case STYLE_CONTEXT: print_context_script(script, false); break;
+    case STYLE_UNIFIED: print_context_script(script, true); break;
+    case STYLE_ED: print_ed_script(script); break;
+    case STYLE_FORWARD_ED: pr_forward_ed_script(script); break;
+    case STYLE_RCS: print_rcs_script(script); break;
+    case STYLE_IFDEF: print_ifdef_script(script); break;
+    case STYLE_SIDE_BY_SIDE: print_sidemerge_script(script); break;
+    default: print_normal_script(script); break;
+  }
+}
+
+// The kept tables (one block for both sides, starting with side 0's
+// classes), the class tables and the line tables from their lowest entry.
+static void release_line_tables(input_file sides[2]) {
+  free(sides[0].kept_class);
+  for (int i = 0; i < 2; i++) {
+    free(sides[i].line_class);
+    free(sides[i].line_starts + sides[i].line_starts_base);
+    sides[i].kept_class = sides[i].kept_index = sides[i].line_class = nullptr;
+    sides[i].line_starts = nullptr;
+  }
+}
+
+// The line half of the run: engine, report, release of the line tables.
+static int compare_lines(file_pair *pair) {
+  input_file *sides = pair->side;
+  lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
+
+  // One zero byte before and after each side's flags stops the engine's
+  // scans without bounds tests.
+  char *flag_block = static_cast<char *>(zalloc(static_cast<size_t>(n0 + n1 + 4)));
+  sides[0].change_flags = flag_block + 1;
+  sides[1].change_flags = flag_block + n0 + 3;
+
+  discard_confusing_lines(sides);
+  search_context ctx;
+  init_search_context(&ctx, sides);
+  ctx.use_heuristic = speed_large_files;
+  files[0] = sides[0];
+  files[1] = sides[1];
+  compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, minimal, &ctx);
+  free_search_context(&ctx);
+  shift_boundaries(sides);
+  change_record *script =
+      output_style == STYLE_ED ? build_reverse_script(sides) : build_script(sides);
+
+  int changes;
+  if (ignore_blank_lines || (ignore_regexp_list.pattern_text && ignore_regexp.buffer))
+    changes = reportable_changes(script);
+  else
+    changes = script != nullptr;
+
+  int status;
+  if (brief) {
+    status = briefly_report(changes, sides);
+  } else if (changes || !no_diff_means_no_output) {
+    setup_output(side_label(sides, 0), side_label(sides, 1), pair->parent != nullptr);
+    print_differences(script);
+    finish_output();
+    status = changes;
+  } else {
+    status = EXIT_SAME;
+  }
+
+  release_line_tables(sides);
+  free(flag_block);
+  while (script) {
+    change_record *next = script->link;
+    free(script);
+    script = next;
+  }
+
+  // ed cannot express a missing final newline; say so rather than let the
+  // script silently add one.
+  if (output_style == STYLE_ED || output_style == STYLE_FORWARD_ED) {
+    for (int i = 0; i < 2; i++) {
+      if (sides[i].missing_newline) {
+        error(0, 0, "%s: %s\n", side_label(sides, i), _("No newline at end of file"));
+        status = EXIT_TROUBLE;
+      }
+    }
+  }
+  return status;
+}
+
+int diff_2_files(file_pair *pair) {
+  input_file *sides = pair->side;
+  int status;
+  if (read_files(sides, files_can_be_treated_as_binary))
+    status = briefly_report(compare_bytes(sides), sides);
+  else
+    status = compare_lines(pair);
+
+  if (sides[1].buffer != sides[0].buffer) free(sides[1].buffer);
+  free(sides[0].buffer);
+  sides[0].buffer = sides[1].buffer = nullptr;
+  return status;
+}

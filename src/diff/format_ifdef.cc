@@ -1,6 +1,7 @@
-// Stub: to be written.
+// The if-then-else output (group and line formats). Not built yet: the run
+// ends with a plain message instead of printing anything.
 #include "src/diff/diff.h"
 
-#include <cstdlib>
-
-void print_ifdef_script(change_record *script) { abort(); }
+void print_ifdef_script(change_record *) {
+  fatal("if-then-else output (-D, line and group formats) is not available yet");
+}

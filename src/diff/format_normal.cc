@@ -1,9 +1,109 @@
-// Stub: to be written.
+// The four formats that give each change as a command line and its text:
+// normal ("3,4c3,5", "< old", "---", "> new"), ed script (commands from the
+// end of the file back, "a"/"c" text ended by "."), forward ed ("c3 4")
+// and RCS ("d3 2", "a4 1" numbered against the original file).
+#include <cinttypes>
+
 #include "src/diff/diff.h"
 
-#include <cstdlib>
+static void print_normal_hunk(change_record *hunk) {
+  lin first0, last0, first1, last1;
+  int kind = analyze_hunk(hunk, &first0, &last0, &first1, &last1);
+  if (!kind) return;
+  begin_output();
 
-void print_normal_script(change_record *script) { abort(); }
-void print_ed_script(change_record *script) { abort(); }
-void pr_forward_ed_script(change_record *script) { abort(); }
-void print_rcs_script(change_record *script) { abort(); }
+  print_number_range(',', &files[0], first0, last0);
+  putc_unlocked(change_letter[kind], outfile);
+  print_number_range(',', &files[1], first1, last1);
+  putc_unlocked('\n', outfile);
+
+  if (kind & HUNK_DELETES)
+    for (lin i = first0; i <= last0; i++) print_1_line("<", &files[0].line_starts[i]);
+  if (kind == (HUNK_DELETES | HUNK_INSERTS)) fputs_unlocked("---\n", outfile);
+  if (kind & HUNK_INSERTS)
+    for (lin i = first1; i <= last1; i++) print_1_line(">", &files[1].line_starts[i]);
+}
+
+void print_normal_script(change_record *script) {
+  print_script(script, find_change, print_normal_hunk);
+}
+
+// A line that is one dot would end ed's input mode, so it is written as
+// two dots, input mode is left, and a substitution removes the extra dot.
+static bool is_lone_dot(char const *const *line) {
+  return line[1] - line[0] == 2 && line[0][0] == '.' && line[0][1] == '\n';
+}
+
+static void print_ed_hunk(change_record *hunk) {
+  lin first0, last0, first1, last1;
+  int kind = analyze_hunk(hunk, &first0, &last0, &first1, &last1);
+  if (!kind) return;
+  begin_output();
+
+  print_number_range(',', &files[0], first0, last0);
+  putc_unlocked(change_letter[kind], outfile);
+  putc_unlocked('\n', outfile);
+  if (kind == HUNK_DELETES) return;
+
+  bool inserting = true;
+  for (lin i = first1; i <= last1; i++) {
+    char const *const *line = &files[1].line_starts[i];
+    if (!inserting) {
+      fputs_unlocked("a\n", outfile);
+      inserting = true;
+    }
+    if (is_lone_dot(line)) {
+      fputs_unlocked("..\n.\ns/.//\n", outfile);
+      inserting = false;
+    } else {
+      print_1_line("", line);
+    }
+  }
+  if (inserting) fputs_unlocked(".\n", outfile);
+}
+
+void print_ed_script(change_record *script) {
+  print_script(script, find_reverse_change, print_ed_hunk);
+}
+
+static void pr_forward_ed_hunk(change_record *hunk) {
+  lin first0, last0, first1, last1;
+  int kind = analyze_hunk(hunk, &first0, &last0, &first1, &last1);
+  if (!kind) return;
+  begin_output();
+
+  putc_unlocked(change_letter[kind], outfile);
+  print_number_range(' ', &files[0], first0, last0);
+  putc_unlocked('\n', outfile);
+  if (kind == HUNK_DELETES) return;
+
+  for (lin i = first1; i <= last1; i++) print_1_line("", &files[1].line_starts[i]);
+  fputs_unlocked(".\n", outfile);
+}
+
+void pr_forward_ed_script(change_record *script) {
+  print_script(script, find_change, pr_forward_ed_hunk);
+}
+
+static void print_rcs_hunk(change_record *hunk) {
+  lin first0, last0, first1, last1;
+  int kind = analyze_hunk(hunk, &first0, &last0, &first1, &last1);
+  if (!kind) return;
+  begin_output();
+
+  lin tf0, tl0;
+  translate_range(&files[0], first0, last0, &tf0, &tl0);
+  if (kind & HUNK_DELETES)
+    fprintf(outfile, "d%" PRId64 " %" PRId64 "\n", tf0, tl0 - tf0 + 1);
+  if (kind & HUNK_INSERTS) {
+    lin tf1, tl1;
+    translate_range(&files[1], first1, last1, &tf1, &tl1);
+    // Numbers refer to the original file 0: text goes after its line tl0.
+    fprintf(outfile, "a%" PRId64 " %" PRId64 "\n", tl0, tl1 - tf1 + 1);
+    for (lin i = first1; i <= last1; i++) print_1_line("", &files[1].line_starts[i]);
+  }
+}
+
+void print_rcs_script(change_record *script) {
+  print_script(script, find_change, print_rcs_hunk);
+}

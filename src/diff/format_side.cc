@@ -1,6 +1,7 @@
-// Stub: to be written.
+// Side-by-side output and the merge-assist stream. Not built yet: the run
+// ends with a plain message instead of printing anything.
 #include "src/diff/diff.h"
 
-#include <cstdlib>
-
-void print_sidemerge_script(change_record *script) { abort(); }
+void print_sidemerge_script(change_record *) {
+  fatal("side-by-side output is not available yet");
+}

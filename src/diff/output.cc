@@ -1,22 +1,241 @@
-// Stub: to be written.
+// The output channel of one file pair: standard output, or a pipe into the
+// paginator; the pair header of recursive runs; and the quoting of file
+// names in headers. Every format printer writes through `outfile`.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cctype>
+#include <climits>
+
+#include "lib/error.h"
+#include "lib/xalloc.h"
 #include "src/diff/diff.h"
 
-#include <cstdlib>
+#ifndef LW_PR_PROGRAM
+#define LW_PR_PROGRAM "/bin/pr"
+#endif
 
 FILE *outfile;
 char const change_letter[4] = {0, 'd', 'a', 'c'};
-void setup_output(char const *name0, char const *name1, bool recursive_pair) { abort(); }
-void begin_output(void) { abort(); }
-void finish_output(void) { abort(); }
-void print_1_line(char const *line_flag, char const *const *line) { abort(); }
-void output_1_line(char const *base, char const *limit, char const *flag_format, char const *line_flag) { abort(); }
-int c_escape_char(unsigned char c) { abort(); }
-char const *c_escape(char const *text) { abort(); }
-lin translate_line_number(input_file const *file, lin i) { abort(); }
-void translate_range(input_file const *file, lin a, lin b, lin *aptr, lin *bptr) { abort(); }
-void print_number_range(char sepchar, input_file const *file, lin a, lin b) { abort(); }
-int analyze_hunk(change_record *hunk, lin *first0, lin *last0, lin *first1, lin *last1) { abort(); }
-change_record *find_change(change_record *start) { abort(); }
-change_record *find_reverse_change(change_record *start) { abort(); }
-void print_script(change_record *script, change_record *(*hunkfun)(change_record *), void (*printfun)(change_record *)) { abort(); }
-void debug_script(change_record *script) { abort(); }
+
+static char const *current_name0;
+static char const *current_name1;
+static bool currently_recursive;
+static pid_t pr_pid;
+static char const pr_program[] = LW_PR_PROGRAM;
+// SIGPIPE is ignored while the paginator pipe is open, so that a paginator
+// that ends early is reported by its status rather than killing the run.
+static struct sigaction saved_sigpipe;
+
+void prepare_stdout(void) {
+  static bool done;
+  if (done) return;
+  done = true;
+  // Big blocks keep large outputs to few system calls; a terminal keeps
+  // its line buffering so output appears as it is produced.
+  static char stdout_buffer[1 << 17];
+  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+}
+
+void setup_output(char const *name0, char const *name1, bool recursive_pair) {
+  prepare_stdout();
+  current_name0 = name0;
+  current_name1 = name1;
+  currently_recursive = recursive_pair;
+  outfile = nullptr;
+}
+
+int c_escape_char(unsigned char c) {
+  switch (c) {
+    case 7: return 'a';
+    case 8: return 'b';
+    case 9: return 't';
+    case 10: return 'n';
+    case 11: return 'v';
+    case 12: return 'f';
+    case 13: return 'r';
+    case '"': return '"';
+    case '\\': return '\\';
+    default: return c < 32 || c >= 128;
+  }
+}
+
+char const *c_escape(char const *text) {
+  size_t length = 0, extra = 0;
+  bool has_space = false;
+  for (char const *p = text; *p; p++, length++) {
+    int e = c_escape_char(static_cast<unsigned char>(*p));
+    has_space |= *p == ' ';
+    extra += e == 1 ? 3 : e != 0;
+  }
+  if (!has_space && extra == 0) return text;
+
+  char *result = static_cast<char *>(xmalloc(length + extra + 3));
+  char *q = result;
+  *q++ = '"';
+  for (char const *p = text; *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    int e = c_escape_char(c);
+    if (e == 0) {
+      *q++ = static_cast<char>(c);
+    } else if (e == 1) {
+      *q++ = '\\';
+      *q++ = static_cast<char>('0' + (c >> 6));
+      *q++ = static_cast<char>('0' + ((c >> 3) & 7));
+      *q++ = static_cast<char>('0' + (c & 7));
+    } else {
+      *q++ = '\\';
+      *q++ = static_cast<char>(e);
+    }
+  }
+  *q++ = '"';
+  *q = '\0';
+  return result;
+}
+
+// The child side of the paginator: its standard input is the pipe.
+[[noreturn]] static void run_paginator(int const pipes[2], char const *header) {
+  close(pipes[1]);
+  if (pipes[0] != STDIN_FILENO) {
+    if (dup2(pipes[0], STDIN_FILENO) < 0) {
+      // Reported here without the message queue: the parent still owns it.
+      error(0, errno, "dup2");
+      _exit(EXIT_TROUBLE);
+    }
+    close(pipes[0]);
+  }
+  sigaction(SIGPIPE, &saved_sigpipe, nullptr);
+  execl(pr_program, pr_program, "-h", header, static_cast<char *>(nullptr));
+  _exit(errno == ENOENT ? 127 : 126);
+}
+
+void begin_output(void) {
+  if (outfile) return;
+
+  char const *names[2] = {c_escape(current_name0), c_escape(current_name1)};
+  char const *switches = switch_string ? switch_string : "";
+  size_t size = 4 + strlen(switches) + 1 + strlen(names[0]) + 1 + strlen(names[1]) + 1;
+  char *header = static_cast<char *>(xmalloc(size));
+  snprintf(header, size, "diff%s %s %s", switches, names[0], names[1]);
+
+  if (paginate) {
+    // Nothing buffered may be written twice, once by each process.
+    if (fflush(stdout) != 0) pfatal_with_name(_("write failed"));
+    int pipes[2];
+    if (pipe(pipes) != 0) pfatal_with_name("pipe");
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &saved_sigpipe);
+    pr_pid = fork();
+    if (pr_pid < 0) pfatal_with_name("fork");
+    if (pr_pid == 0) run_paginator(pipes, header);
+    close(pipes[0]);
+    outfile = fdopen(pipes[1], "w");
+    if (!outfile) pfatal_with_name("fdopen");
+  } else {
+    outfile = stdout;
+    if (currently_recursive) printf("%s\n", header);
+  }
+  free(header);
+
+  if (output_style == STYLE_CONTEXT || output_style == STYLE_UNIFIED)
+    print_context_header(files, names, output_style == STYLE_UNIFIED);
+
+  if (names[0] != current_name0) free(const_cast<char *>(names[0]));
+  if (names[1] != current_name1) free(const_cast<char *>(names[1]));
+}
+
+void finish_output(void) {
+  if (outfile && outfile != stdout) {
+    // A write error is usually the paginator having ended; its own status
+    // says why, so wait for it before blaming the pipe.
+    bool write_error = ferror(outfile) != 0;
+    int close_errno = 0;
+    if (fclose(outfile) != 0 && !write_error) close_errno = errno ? errno : EIO;
+    int wstatus;
+    pid_t got;
+    do got = waitpid(pr_pid, &wstatus, 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0) pfatal_with_name("waitpid");
+    sigaction(SIGPIPE, &saved_sigpipe, nullptr);
+
+    int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : INT_MAX;
+    if (status != 0) {
+      print_message_queue();
+      if (status == 126)
+        error(EXIT_TROUBLE, 0, _("subsidiary program '%s' could not be invoked"), pr_program);
+      else if (status == 127)
+        error(EXIT_TROUBLE, 0, _("subsidiary program '%s' not found"), pr_program);
+      else if (status == INT_MAX)
+        error(EXIT_TROUBLE, 0, _("subsidiary program '%s' failed"), pr_program);
+      else
+        error(EXIT_TROUBLE, 0, _("subsidiary program '%s' failed (exit status %d)"),
+              pr_program, status);
+    }
+    if (write_error) fatal("write failed");
+    if (close_errno) {
+      errno = close_errno;
+      pfatal_with_name(_("write failed"));
+    }
+  }
+  outfile = nullptr;
+}
+
+// Writes the bytes of one line; with tab expansion, tabs become spaces up
+// to the next stop, and a carriage return inside the line starts a new
+// visual line, so the flag is repeated after it.
+void output_1_line(char const *base, char const *limit, char const *flag_format,
+                   char const *line_flag) {
+  FILE *out = outfile;
+  if (!expand_tabs) {
+    fwrite_unlocked(base, 1, static_cast<size_t>(limit - base), out);
+    return;
+  }
+  uint64_t column = 0;
+  for (char const *p = base; p < limit; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    switch (c) {
+      case '\t': {
+        uint64_t spaces = tabsize - column % tabsize;
+        column += spaces;
+        while (spaces--) putc_unlocked(' ', out);
+        break;
+      }
+      case '\r':
+        putc_unlocked(c, out);
+        if (flag_format && p + 1 < limit && p[1] != '\n') fprintf(out, flag_format, line_flag);
+        column = 0;
+        break;
+      case '\b':
+        if (column == 0) break;
+        putc_unlocked(c, out);
+        column--;
+        break;
+      default:
+        putc_unlocked(c, out);
+        column += isprint(c) != 0;
+        break;
+    }
+  }
+}
+
+void print_1_line(char const *line_flag, char const *const *line) {
+  char const *base = line[0], *limit = line[1];
+  FILE *out = outfile;
+  char const *flag_format = nullptr;
+  if (line_flag && *line_flag) {
+    flag_format = initial_tab ? "%s\t" : "%s ";
+    if (suppress_blank_empty && *base == '\n') {
+      // An empty line gets the flag alone, and a flag that is a lone space
+      // gets nothing, so no line ends in white space.
+      fputs_unlocked(line_flag + (*line_flag == ' '), out);
+    } else {
+      fputs_unlocked(line_flag, out);
+      putc_unlocked(initial_tab ? '\t' : ' ', out);
+    }
+  }
+  output_1_line(base, limit, flag_format, line_flag);
+  if ((!line_flag || *line_flag) && limit[-1] != '\n')
+    fprintf(out, "\n\\ %s\n", _("No newline at end of file"));
+}
