@@ -1,0 +1,95 @@
+// bytecheck's run-wide state and the routines that share it: the command
+// line fills the state, the opening step completes it, the comparison reads it.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// What the run reports.
+enum comparison_mode {
+  MODE_FIRST_DIFFERENCE = 0,  // report the first difference and stop
+  MODE_EVERY_DIFFERENCE = 1,  // list every differing byte (-l)
+  MODE_SILENT_STDOUT = 2,     // stdout is the null device: stop at the first difference
+  MODE_STATUS_ONLY = 3,       // nothing printed, the exit status only (-s)
+};
+
+// The two operand names as written; the second is "-" when omitted.
+extern char const *file[2];
+// Open descriptors of the two inputs; 0 for standard input.
+extern int file_desc[2];
+// Status of each open input.
+extern struct stat stat_buf[2];
+// Bytes to skip at the start of each file: the largest value given (-i, SKIP1, SKIP2).
+extern uintmax_t ignore_initial[2];
+// Compare at most this many bytes (-n); UINTMAX_MAX means no limit.
+extern uintmax_t bytes;
+// The report chosen; MODE_FIRST_DIFFERENCE unless -l, -s or a null stdout.
+extern int comparison_type;
+// Also show differing bytes as characters (-b, -c).
+extern bool opt_print_bytes;
+// Bytes read per block from each file.
+extern size_t buf_size;
+// One word-aligned buffer per file, each with at least one spare word past
+// buf_size bytes for the comparison sentinel.
+extern uint64_t *buffer[2];
+
+// Result flags of xstrtoumax.
+enum {
+  PARSE_OK = 0,
+  PARSE_OVERFLOW = 1,
+  PARSE_BAD_SUFFIX = 2,
+  PARSE_INVALID = 4,
+};
+
+// The suffix letters a byte count may carry; the final 0 allows the second
+// suffix (B, D or iB) after the letter.
+extern char const valid_suffixes[];
+
+// Parses an unsigned count in BASE followed by an optional multiplier
+// suffix from VALID_SUFFIXES. Stores the value (UINTMAX_MAX on overflow) and,
+// when END is not null, where parsing stopped. Returns PARSE_* flags.
+int xstrtoumax(char const *text, char const **end, int base, uintmax_t *value,
+               char const *valid_suffixes);
+
+// Parses the skip value at *TEXT for file F, which must end at DELIMITER;
+// advances *TEXT to where parsing stopped. A bad value is a usage error.
+void specify_ignore_initial(int f, char const **text, char delimiter);
+
+// Sets the report mode; a second, different choice is a usage error.
+void specify_comparison_type(int type);
+
+// Prints the --help text.
+void usage(void);
+
+// The position of file F after its skip, or -1 when the seek failed. The
+// seek is made at the first call only.
+int64_t file_position(int f);
+
+// Opens both inputs, applies the shortcuts that settle the answer without
+// reading (exiting when one does), and allocates the buffers.
+void open_inputs(void);
+
+// Closes both inputs; a failing close ends the run with status 2.
+void close_inputs(void);
+
+// Compares the opened inputs and prints the report; returns EXIT_SAME or
+// EXIT_DIFFERENT (read errors end the run with status 2).
+int bytecheck(void);
+
+// Bytes a block comparison may read past the first difference: the scan
+// looks at four words at once.
+constexpr size_t COMPARE_OVERREAD = 32;
+
+// Offset of the first differing byte of the two blocks. REQUIRES: the
+// blocks differ somewhere (the sentinel) and both stay readable for
+// COMPARE_OVERREAD bytes past that difference.
+size_t block_compare(void const *p0, void const *p1);
+
+// As block_compare, adding to *LINE_NUMBER the newlines before the difference.
+size_t block_compare_and_count(void const *p0, void const *p1, int64_t *line_number);
+
+// Writes the printable form of byte C (at most four characters) and a NUL
+// into BUF.
+void sprintc(char *buf, unsigned char c);

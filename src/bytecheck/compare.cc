@@ -1,0 +1,190 @@
+// The comparison: skip what could not be skipped by seeking, compare both
+// inputs block by block, and print the report the mode asks for.
+#include <cinttypes>
+#include <clocale>
+
+#include "lib/block_read.h"
+#include "lib/error.h"
+#include "src/bytecheck/bytecheck.h"
+
+// Decimal digits of the largest int64_t, a sign and a NUL.
+static constexpr int number_size = 21;
+
+// Whether the messages locale is the C or POSIX locale.
+static bool plain_messages_locale(void) {
+  char const *name = setlocale(LC_MESSAGES, nullptr);
+  return !name || strcmp(name, "C") == 0 || strcmp(name, "POSIX") == 0;
+}
+
+static void print_first_difference(int64_t byte_number, int64_t line_number,
+                                   unsigned char c0, unsigned char c1) {
+  char byte_text[number_size], line_text[number_size];
+  snprintf(byte_text, sizeof byte_text, "%" PRId64, byte_number);
+  snprintf(line_text, sizeof line_text, "%" PRId64, line_number);
+  if (!opt_print_bytes) {
+    static char const msgid[] = N_("%s %s differ: byte %s, line %s\n");
+    char const *format = _(msgid);
+    // Without a translation the traditional wording of the C locale.
+    if (format == msgid && plain_messages_locale())
+      format = "%s %s differ: char %s, line %s\n";
+    printf(format, file[0], file[1], byte_text, line_text);
+  } else {
+    char s0[5], s1[5];
+    sprintc(s0, c0);
+    sprintc(s1, c1);
+    printf(_("%s %s differ: byte %s, line %s is %3o %s %3o %s\n"), file[0], file[1], byte_text,
+           line_text, c0, s0, c1, s1);
+  }
+}
+
+// Appends C right-aligned in three columns in octal ("%3o"; a byte has at
+// most three octal digits).
+static char *put_octal(char *p, unsigned char c) {
+  p[0] = c >= 64 ? static_cast<char>('0' + (c >> 6)) : ' ';
+  p[1] = c >= 8 ? static_cast<char>('0' + ((c >> 3) & 7)) : ' ';
+  p[2] = static_cast<char>('0' + (c & 7));
+  return p + 3;
+}
+
+// One line of the -l listing: "%*s %3o %3o\n", or with -b
+// "%*s %3o %-4s %3o %s\n". Formatted by hand: a listing can run to
+// millions of lines.
+static void print_listing_line(int width, int64_t byte_number, unsigned char c0,
+                               unsigned char c1) {
+  char digits[number_size];
+  int n = 0;
+  for (uint64_t v = static_cast<uint64_t>(byte_number); n == 0 || v != 0; v /= 10)
+    digits[n++] = static_cast<char>('0' + v % 10);
+  char line[number_size + 32 + 32];
+  char *p = line;
+  for (int pad = width - n; pad > 0; pad--) *p++ = ' ';
+  while (n > 0) *p++ = digits[--n];
+  *p++ = ' ';
+  p = put_octal(p, c0);
+  *p++ = ' ';
+  if (opt_print_bytes) {
+    char s[5];
+    sprintc(s, c0);
+    size_t len = strlen(s);
+    memcpy(p, s, len);
+    p += len;
+    for (; len < 4; len++) *p++ = ' ';
+    *p++ = ' ';
+  }
+  p = put_octal(p, c1);
+  if (opt_print_bytes) {
+    char s[5];
+    sprintc(s, c1);
+    *p++ = ' ';
+    size_t len = strlen(s);
+    memcpy(p, s, len);
+    p += len;
+  }
+  *p++ = '\n';
+  fwrite(line, 1, static_cast<size_t>(p - line), stdout);
+}
+
+// Column width of byte numbers in the listing: digits of the largest byte
+// number any difference can have.
+static int listing_offset_width(void) {
+  int64_t largest = bytes < static_cast<uintmax_t>(INT64_MAX) ? static_cast<int64_t>(bytes)
+                                                                : INT64_MAX;
+  for (int f = 0; f < 2; f++) {
+    if (!S_ISREG(stat_buf[f].st_mode)) continue;
+    int64_t position = file_position(f);
+    // An unknown position still leaves at most the whole file.
+    int64_t file_bytes = stat_buf[f].st_size - (position < 0 ? 0 : position);
+    if (file_bytes < largest) largest = file_bytes;
+  }
+  int width = 1;
+  while ((largest /= 10) != 0) width++;
+  return width;
+}
+
+// Reads and discards the skip of file F when it could not be seeked past.
+static void skip_by_reading(int f) {
+  char *scratch = reinterpret_cast<char *>(buffer[0]);
+  uintmax_t left = ignore_initial[f];
+  while (left != 0) {
+    size_t chunk = left < buf_size ? static_cast<size_t>(left) : buf_size;
+    size_t got = block_read(file_desc[f], scratch, chunk);
+    if (got == SIZE_FAILURE) error(EXIT_TROUBLE, errno, "%s", file[f]);
+    if (got < chunk) break;  // end of file
+    left -= got;
+  }
+}
+
+static size_t read_block(int f, size_t count) {
+  size_t got = block_read(file_desc[f], reinterpret_cast<char *>(buffer[f]), count);
+  if (got == SIZE_FAILURE) error(EXIT_TROUBLE, errno, "%s", file[f]);
+  return got;
+}
+
+int bytecheck(void) {
+  int64_t byte_number = 1;  // of the first byte of the current block
+  int64_t line_number = 1;  // kept only in MODE_FIRST_DIFFERENCE
+  uintmax_t remaining = bytes;
+  int differing = 0;  // -1: differences listed; 1: one seen, printed nothing
+  int offset_width = comparison_type == MODE_EVERY_DIFFERENCE ? listing_offset_width() : 1;
+
+  for (int f = 0; f < 2; f++)
+    if (ignore_initial[f] != 0 && file_position(f) < 0) skip_by_reading(f);
+
+  char *b0 = reinterpret_cast<char *>(buffer[0]);
+  char *b1 = reinterpret_cast<char *>(buffer[1]);
+  size_t read0;
+  do {
+    size_t count = buf_size;
+    if (remaining != UINTMAX_MAX) {
+      if (remaining < count) count = static_cast<size_t>(remaining);
+      remaining -= count;
+    }
+    read0 = read_block(0, count);
+    size_t read1 = read_block(1, count);
+
+    // Whichever block is shorter, the two now differ at its end, so the
+    // scan needs no length checks.
+    b0[read0] = static_cast<char>(~b1[read0]);
+    b1[read1] = static_cast<char>(~b0[read1]);
+
+    size_t first_diff = comparison_type == MODE_FIRST_DIFFERENCE
+                            ? block_compare_and_count(b0, b1, &line_number)
+                            : block_compare(b0, b1);
+    byte_number += first_diff;
+    size_t smaller = read0 < read1 ? read0 : read1;
+
+    if (first_diff < smaller) {
+      switch (comparison_type) {
+        case MODE_FIRST_DIFFERENCE:
+          print_first_difference(byte_number, line_number, b0[first_diff], b1[first_diff]);
+          return EXIT_DIFFERENT;
+        case MODE_STATUS_ONLY:
+          return EXIT_DIFFERENT;
+        case MODE_EVERY_DIFFERENCE:
+          // Each step lands on the next difference, at the latest on the
+          // sentinel at SMALLER.
+          for (size_t i = first_diff; i < smaller;) {
+            print_listing_line(offset_width, byte_number, b0[i], b1[i]);
+            size_t step = 1 + block_compare(b0 + i + 1, b1 + i + 1);
+            i += step;
+            byte_number += step;
+          }
+          differing = -1;
+          break;
+        case MODE_SILENT_STDOUT:
+          differing = 1;
+          break;
+      }
+    }
+
+    if (read0 != read1) {
+      if (differing <= 0 && comparison_type != MODE_STATUS_ONLY) {
+        fflush(stdout);
+        fprintf(stderr, _("bytecheck: EOF on %s\n"), file[read1 < read0]);
+      }
+      return EXIT_DIFFERENT;
+    }
+  } while (differing <= 0 && read0 == buf_size);
+
+  return differing == 0 ? EXIT_SAME : EXIT_DIFFERENT;
+}
