@@ -1,4 +1,5 @@
-// The --version text and the shared tail of --help.
+// The --version text (name and version, copyright, licence, authors) and
+// the pieces every --help shares: the option table and the report tail.
 #include "lib/version_etc.h"
 
 #include <cstring>
@@ -16,13 +17,15 @@
 void version_etc(FILE *stream, char const *command, char const *package,
                  char const *version, char const *const *authors) {
   fprintf(stream, "%s (%s) %s\n", command, package, version);
-  fprintf(stream, "Copyright %s %s %s.\n", _("(C)"), LW_COPYRIGHT_YEAR, LW_COPYRIGHT_HOLDER);
+  fprintf(stream, "Copyright %s %s %s\n", _("(C)"), LW_COPYRIGHT_YEAR, LW_COPYRIGHT_HOLDER);
   fputs(_("License MIT: The MIT License <https://opensource.org/licenses/MIT>.\n"
           "This is free software: you are free to change and redistribute it.\n"
           "There is NO WARRANTY, to the extent permitted by law.\n"),
         stream);
   putc('\n', stream);
 
+  // One format per count keeps each line whole for translators; past nine
+  // names the list stops at eight and "others".
   size_t n = 0;
   while (authors[n]) n++;
   char const *const *a = authors;
@@ -66,6 +69,9 @@ void emit_bug_reporting_address(void) {
   printf(_("General help using Linewright software: <%s>\n"), LW_GENERAL_HELP);
 }
 
+// The first lines of an entry are always indented; the last only when it
+// is an option line or a continuation, so a trailing paragraph of prose
+// sits at the margin.
 void print_help_table(char const *const *entries) {
   for (char const *const *p = entries; *p; p++) {
     char const *entry = **p ? _(*p) : *p;

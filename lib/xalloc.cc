@@ -1,4 +1,5 @@
-// Allocators that end the program instead of returning null.
+// Allocators that end the program instead of returning null, including
+// when a size computation would overflow.
 #include "lib/xalloc.h"
 
 #include <cstdint>
@@ -51,6 +52,7 @@ void *xnrealloc(void *block, size_t count, size_t size) {
   return xrealloc(block, bytes);
 }
 
+// REQUIRES: SIZE > 0.
 void *x2nrealloc(void *block, size_t *count, size_t size) {
   size_t n = *count;
   if (!block) {
@@ -59,7 +61,11 @@ void *x2nrealloc(void *block, size_t *count, size_t size) {
       if (n == 0) n = 1;
     }
   } else {
-    if (n >= SIZE_MAX / 3 * 2 / size) xalloc_die();
+    // Growing by half must leave the byte count representable: refuse once
+    // N reaches two thirds of the largest element count (compared exactly,
+    // as 3 N >= 2 (SIZE_MAX / SIZE), in wider arithmetic).
+    unsigned __int128 limit = SIZE_MAX / size;
+    if (3 * static_cast<unsigned __int128>(n) >= 2 * limit) xalloc_die();
     n += (n + 1) / 2;
   }
   *count = n;
