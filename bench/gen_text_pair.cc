@@ -1,0 +1,79 @@
+// Writes a pair of large text files for the diff benchmarks: lines of 3 to
+// 12 words (2 to 9 letters, from a fixed vocabulary), and a copy of them
+// with about 1% of the lines changed, inserted or deleted.
+// Usage: gen_text_pair LINES SEED FILE0 FILE1
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+uint64_t state;
+
+uint64_t next_random() {  // splitmix64: fixed output for a fixed seed everywhere
+  uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  return z ^ (z >> 31);
+}
+
+uint64_t below(uint64_t n) { return next_random() % n; }
+
+std::vector<std::string> vocabulary;
+
+void append_line(std::string &out) {
+  int words = 3 + static_cast<int>(below(10));
+  for (int w = 0; w < words; w++) {
+    if (w) out += ' ';
+    out += vocabulary[below(vocabulary.size())];
+  }
+  out += '\n';
+}
+
+void write_or_die(char const *name, std::string const &text) {
+  FILE *f = fopen(name, "wb");
+  if (!f || fwrite(text.data(), 1, text.size(), f) != text.size() || fclose(f) != 0) {
+    perror(name);
+    exit(1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 5) {
+    fprintf(stderr, "usage: %s LINES SEED FILE0 FILE1\n", argv[0]);
+    return 2;
+  }
+  long lines = atol(argv[1]);
+  state = strtoull(argv[2], nullptr, 10);
+  for (int i = 0; i < 5000; i++) {
+    std::string word;
+    int length = 2 + static_cast<int>(below(8));
+    for (int k = 0; k < length; k++) word += static_cast<char>('a' + below(26));
+    vocabulary.push_back(word);
+  }
+  std::string text0, text1;
+  for (long i = 0; i < lines; i++) {
+    size_t start = text0.size();
+    append_line(text0);
+    std::string_view line(text0.data() + start, text0.size() - start);
+    if (below(100) != 0) {
+      text1 += line;
+      continue;
+    }
+    uint64_t kind = below(10);
+    if (kind < 4) {          // changed
+      append_line(text1);
+    } else if (kind < 7) {   // a new line inserted after this one
+      text1 += line;
+      append_line(text1);
+    }                        // else deleted
+  }
+  write_or_die(argv[3], text0);
+  write_or_die(argv[4], text1);
+  return 0;
+}

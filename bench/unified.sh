@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Times `diff -u` of this build against `git diff --no-index -U3` on a
+# generated pair of 1,000,000-line files (about 48 MB each, 1% of the lines
+# changed, inserted or deleted). Prints the median wall time of several runs,
+# the output sizes and the ratios; the target is a time ratio of at most 0.7.
+# Environment: DIFF (default build/bin/diff), RUNS (default 5), LINES, SEED.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+diff_bin=${DIFF:-$root/build/bin/diff}
+runs=${RUNS:-5}
+lines=${LINES:-1000000}
+seed=${SEED:-20261220}
+data=$root/bench/data
+mkdir -p "$data"
+
+gen=$data/gen_text_pair
+if [[ ! -x $gen || $root/bench/gen_text_pair.cc -nt $gen ]]; then
+  g++ -O2 -std=c++20 -o "$gen" "$root/bench/gen_text_pair.cc"
+fi
+file0=$data/unified-$lines-$seed.0
+file1=$data/unified-$lines-$seed.1
+if [[ ! -f $file0 || ! -f $file1 || $gen -nt $file0 ]]; then
+  "$gen" "$lines" "$seed" "$file0" "$file1"
+fi
+
+# Runs "$@" RUNS times with stdout to $out; prints the median wall time in
+# seconds. Exit status 1 (the files differ) is the expected one.
+median_time() {
+  local out=$1; shift
+  local times=() start end status
+  for ((i = 0; i < runs; i++)); do
+    start=$EPOCHREALTIME
+    status=0
+    "$@" >"$out" || status=$?
+    end=$EPOCHREALTIME
+    if ((status > 1)); then echo "$1 failed with status $status" >&2; exit 2; fi
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p"
+}
+
+ours_out=$data/unified.ours.out
+peer_out=$data/unified.peer.out
+ours=$(median_time "$ours_out" "$diff_bin" -u "$file0" "$file1")
+peer=$(median_time "$peer_out" git --no-pager diff --no-index --no-color -U3 "$file0" "$file1")
+ours_bytes=$(wc -c <"$ours_out")
+peer_bytes=$(wc -c <"$peer_out")
+
+printf 'input: %s lines, %s and %s bytes\n' "$lines" "$(wc -c <"$file0")" "$(wc -c <"$file1")"
+printf '%-28s %10s %12s\n' program 'wall (s)' 'output bytes'
+printf '%-28s %10.3f %12d\n' "diff -u" "$ours" "$ours_bytes"
+printf '%-28s %10.3f %12d\n' "git diff --no-index -U3" "$peer" "$peer_bytes"
+awk -v o="$ours" -v p="$peer" -v ob="$ours_bytes" -v pb="$peer_bytes" \
+  'BEGIN { printf "time ratio %.3f (target <= 0.7), output ratio %.4f\n", o / p, ob / pb }'
