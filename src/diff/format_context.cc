@@ -13,8 +13,12 @@ namespace {
 constexpr lin lin_max = INT64_MAX;
 
 // The -p/-F pattern and the -I pattern exist once one was given.
-bool function_regexp_present() { return function_regexp_list.pattern_text != nullptr; }
-bool ignore_regexp_present() { return ignore_regexp_list.pattern_text != nullptr; }
+bool function_regexp_present() {
+  return function_regexp_list.pattern_text != nullptr && function_regexp.buffer != nullptr;
+}
+bool ignore_regexp_present() {
+  return ignore_regexp_list.pattern_text != nullptr && ignore_regexp.buffer != nullptr;
+}
 
 // Widens [*first, *last] of FILE by `context` lines, clamped to the
 // recorded lines. Written so that a huge context cannot overflow.
