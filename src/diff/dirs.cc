@@ -20,6 +20,11 @@ static jmp_buf *failed_locale_specific_sorting;
 // comparison checks and clears it.
 static bool collation_failed;
 
+// The library declares strcoll pure, which lets the compiler assume that it
+// leaves errno alone; calling it through this pointer keeps the errno test
+// after the call.
+static int (*volatile collate)(char const *, char const *) = strcoll;
+
 static bool read_names(char const *dir_name, name_list *list) {
   DIR *dir = opendir(dir_name);
   if (!dir) return false;
@@ -77,7 +82,7 @@ void free_name_list(name_list *list) {
 int compare_names(char const *a, char const *b) {
   if (!locale_specific_sorting) return strcmp(a, b);
   errno = 0;
-  int order = ignore_file_name_case ? strcasecmp(a, b) : strcoll(a, b);
+  int order = ignore_file_name_case ? strcasecmp(a, b) : collate(a, b);
   if (int e = errno) {
     error(0, e, _("cannot compare file names '%s' and '%s'"), a, b);
     locale_specific_sorting = false;

@@ -1,0 +1,184 @@
+// The exclusion set: exact names and wildcard patterns, escapes, case
+// folding by locale characters, and pattern files.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "src/diff/exclude.h"
+#include "tests/support/files.h"
+
+namespace {
+
+int const W = PAT_WILDCARDS;
+int const WF = PAT_WILDCARDS | FNM_CASEFOLD;
+
+TEST(ExcludeTest, WildcardDetection) {
+  struct {
+    char const *pattern;
+    bool wild;
+  } const cases[] = {
+      {"plain", false}, {"*.o", true},   {"a?c", true},   {"[ab]", true},
+      {"a\\*b", false}, {"a\\?", false}, {"a\\[b", false}, {"a]b", false},
+      {"a\\", false},   {"\\\\*", true}, {"", false},
+  };
+  for (auto const &c : cases)
+    EXPECT_EQ(fnmatch_pattern_has_wildcards(c.pattern, W), c.wild) << c.pattern;
+}
+
+TEST(ExcludeTest, Unescape) {
+  struct {
+    char const *in, *out;
+  } const cases[] = {
+      {"a\\*b", "a*b"}, {"a\\b", "ab"}, {"a\\\\b", "a\\b"}, {"end\\", "end\\"},
+      {"\\\\\\", "\\\\"}, {"plain", "plain"}, {"", ""},
+  };
+  for (auto const &c : cases) {
+    std::string text = c.in;
+    unescape_pattern(text.data());
+    EXPECT_STREQ(text.c_str(), c.out) << c.in;
+  }
+}
+
+struct pattern {
+  char const *text;
+  int options;
+};
+
+struct set_case {
+  char const *title;
+  std::vector<pattern> patterns;
+  std::vector<char const *> excluded_names;
+  std::vector<char const *> kept_names;
+};
+
+TEST(ExcludeTest, Matching) {
+  set_case const cases[] = {
+      {"suffix wildcard also hits dot names", {{"*.o", W}}, {"x.o", ".o", ".hidden.o"}, {"x.c", "o", "x.oo"}},
+      {"star hits everything", {{"*", W}}, {"a", ".b", " ", "\xff"}, {}},
+      {"escaped star is exact", {{"a\\*b", W}}, {"a*b"}, {"axb", "a\\*b", "ab"}},
+      {"escaped letter is exact", {{"a\\b", W}}, {"ab"}, {"a\\b", "a"}},
+      {"slash never matches a bare name", {{"dir/file", W}, {"d*/f", W}}, {}, {"file", "dir", "f"}},
+      {"bracket and question mark", {{"[ab]?", W}}, {"ax", "b."}, {"cx", "a", "axx"}},
+      {"exact name is not a prefix", {{"sub", W}}, {"sub"}, {"sub2", "su", "Sub"}},
+      {"folded exact name", {{"README", WF}}, {"README", "readme", "ReadMe"}, {"READ", "readme2"}},
+      {"folded wildcard", {{"*.TXT", WF}}, {"a.txt", "B.Txt"}, {"a.tx"}},
+      {"unfolded then folded segments", {{"One", W}, {"two", WF}}, {"One", "TWO", "two"}, {"one"}},
+      {"folded then unfolded segments", {{"one", WF}, {"Two", W}}, {"ONE", "Two"}, {"two"}},
+      {"without wildcard option a star is literal", {{"a*", 0}, {"b\\c", 0}}, {"a*", "b\\c"}, {"ab", "bc"}},
+      {"mixed kinds keep every pattern", {{"x", W}, {"*.y", W}, {"z", W}, {"*.w", W}},
+       {"x", "a.y", "z", "b.w"}, {"xy"}},
+      {"duplicates", {{"d", W}, {"d", W}, {"d", WF}}, {"d", "D"}, {"dd"}},
+      {"raw bytes fold as themselves", {{"\xff" "A", WF}}, {"\xff" "a", "\xff" "A"}, {"\xfe" "a", "a"}},
+      {"empty set", {}, {}, {"anything"}},
+  };
+  for (auto const &c : cases) {
+    exclude *set = new_exclude();
+    for (auto const &p : c.patterns) add_exclude(set, p.text, p.options);
+    for (char const *name : c.excluded_names)
+      EXPECT_TRUE(excluded_file_name(set, name)) << c.title << ": " << name;
+    for (char const *name : c.kept_names)
+      EXPECT_FALSE(excluded_file_name(set, name)) << c.title << ": " << name;
+  }
+}
+
+TEST(ExcludeTest, NullSetExcludesNothing) { EXPECT_FALSE(excluded_file_name(nullptr, "x")); }
+
+TEST(ExcludeTest, FoldingByLocaleCharacters) {
+  char const *old = setlocale(LC_ALL, nullptr);
+  std::string saved = old ? old : "C";
+  if (!setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
+  exclude *set = new_exclude();
+  add_exclude(set, "\xc3\x84rger", WF);  // Ärger
+  add_exclude(set, "*\xc3\x9c*", WF);    // *Ü*
+  EXPECT_TRUE(excluded_file_name(set, "\xc3\xa4rger"));   // ärger
+  EXPECT_TRUE(excluded_file_name(set, "\xc3\x84RGER"));
+  EXPECT_TRUE(excluded_file_name(set, "m\xc3\xbcll"));    // müll
+  EXPECT_FALSE(excluded_file_name(set, "arger"));
+  EXPECT_FALSE(excluded_file_name(set, "\xc3rger"));      // a cut character
+  setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(ExcludeTest, ManyExactNames) {
+  exclude *set = new_exclude();
+  std::vector<std::string> names;
+  for (int i = 0; i < 20000; i++) names.push_back("file" + std::to_string(i) + ".c");
+  for (auto const &n : names) add_exclude(set, n.c_str(), W);
+  for (int i = 0; i < 20000; i += 7) EXPECT_TRUE(excluded_file_name(set, names[i].c_str()));
+  EXPECT_FALSE(excluded_file_name(set, "file20000.c"));
+  EXPECT_FALSE(excluded_file_name(set, "file1.C"));
+}
+
+std::vector<std::string> added;
+void record(exclude *, char const *pattern, int options) {
+  EXPECT_EQ(options, WF);
+  added.push_back(pattern);
+}
+
+TEST(ExcludeTest, PatternFileLines) {
+  struct {
+    char const *title, *content;
+    std::vector<std::string> patterns;
+  } const cases[] = {
+      {"trailing blanks, empty and blank lines, leading blanks",
+       "first  \t\n\n \t \n  last\n", {"first", "  last"}},
+      {"last line without newline", "a\nb", {"a", "b"}},
+      {"carriage returns are white space", "a\r\nb\r\n", {"a", "b"}},
+      {"empty file", "", {}},
+      {"only a newline", "\n", {}},
+      {"inner blanks stay", "a b\tc \n", {"a b\tc"}},
+  };
+  for (auto const &c : cases) {
+    scratch_dir dir;
+    std::string path = dir.write("patterns", c.content);
+    added.clear();
+    EXPECT_EQ(add_exclude_file(record, new_exclude(), path.c_str(), WF, '\n'), 0) << c.title;
+    EXPECT_EQ(added, c.patterns) << c.title;
+  }
+}
+
+TEST(ExcludeTest, PatternFileFeedsTheSet) {
+  scratch_dir dir;
+  std::string path = dir.write("patterns", "*.o\nCore\n");
+  exclude *set = new_exclude();
+  ASSERT_EQ(add_exclude_file(add_exclude, set, path.c_str(), W, '\n'), 0);
+  EXPECT_TRUE(excluded_file_name(set, "a.o"));
+  EXPECT_TRUE(excluded_file_name(set, "Core"));
+  EXPECT_FALSE(excluded_file_name(set, "core"));
+}
+
+TEST(ExcludeTest, PatternFileErrors) {
+  scratch_dir dir;
+  added.clear();
+  errno = 0;
+  EXPECT_EQ(add_exclude_file(record, new_exclude(), (dir / "missing").c_str(), WF, '\n'), -1);
+  EXPECT_EQ(errno, ENOENT);
+  // A directory opens but cannot be read.
+  errno = 0;
+  EXPECT_EQ(add_exclude_file(record, new_exclude(), dir.path().c_str(), WF, '\n'), -1);
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_TRUE(added.empty());
+}
+
+TEST(ExcludeTest, PatternFileFromStandardInput) {
+  int saved = dup(STDIN_FILENO);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  std::string content = "x\n  \ny  \n";
+  ASSERT_EQ(write(pipe_fds[1], content.data(), content.size()), static_cast<ssize_t>(content.size()));
+  close(pipe_fds[1]);
+  dup2(pipe_fds[0], STDIN_FILENO);
+  close(pipe_fds[0]);
+  added.clear();
+  EXPECT_EQ(add_exclude_file(record, new_exclude(), "-", WF, '\n'), 0);
+  EXPECT_EQ(added, (std::vector<std::string>{"x", "y"}));
+  // Standard input is read but left open.
+  EXPECT_GE(fcntl(STDIN_FILENO, F_GETFD), 0);
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+}
+
+}  // namespace
