@@ -109,6 +109,10 @@ struct search_context {
   lin *table;          // the allocation both point into
   bool use_heuristic;  // speed_large_files
   lin cost_limit;
+  lin const *old_index;  // kept_index of side 0: where a changed kept line is
+  lin const *new_index;  // kept_index of side 1
+  char *old_flags;       // change_flags of side 0
+  char *new_flags;       // change_flags of side 1
 };
 void discard_confusing_lines(input_file sides[2]);
 void init_search_context(search_context *ctx, input_file sides[2]);

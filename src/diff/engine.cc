@@ -1,12 +1,138 @@
-// Stub: to be written.
+// Discarding before the search: lines whose class never occurs on the
+// other side are changes for certain, and lines that occur there very often
+// only mislead the search when they sit among such lines.
+#include "lib/xalloc.h"
 #include "src/diff/diff.h"
 
-#include <cstdlib>
+namespace {
 
-void discard_confusing_lines(input_file sides[2]) { abort(); }
-void init_search_context(search_context *ctx, input_file sides[2]) { abort(); }
-void free_search_context(search_context *ctx) { abort(); }
-void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, search_context *ctx) { abort(); }
-void shift_boundaries(input_file sides[2]) { abort(); }
-change_record *build_script(input_file sides[2]) { abort(); }
-change_record *build_reverse_script(input_file sides[2]) { abort(); }
+// Marks of the discarding stage.
+enum : char { KEEP = 0, DISCARD = 1, PROVISIONAL = 2 };
+
+// About five times the square root of LINES / 64: more matches than this
+// make a line provisionally discardable.
+lin too_many_matches(lin lines) {
+  lin many = 5;
+  for (lin t = lines / 64; (t = t / 4) > 0;) many *= 2;
+  return many;
+}
+
+// Clears the provisional marks that the run of nonzero marks from I on may
+// not keep; returns the run's length.
+lin settle_run(char *marks, lin i, lin end) {
+  lin j = i, provisional = 0;
+  for (; j < end && marks[j] != KEEP; j++) provisional += marks[j] == PROVISIONAL;
+  while (marks[j - 1] == PROVISIONAL) marks[--j] = KEEP, provisional--;
+  lin length = j - i;
+  char *run = marks + i;
+
+  if (provisional * 4 > length) {
+    for (lin k = 0; k < length; k++)
+      if (run[k] == PROVISIONAL) run[k] = KEEP;
+    return length;
+  }
+
+  // Long stretches of provisional lines are kept.
+  lin minimum = 1;
+  for (lin t = length / 4; t / 4 > 0;) t /= 4, minimum *= 2;
+  minimum++;
+  lin consecutive = 0;
+  for (lin k = 0; k < length; k++) {
+    if (run[k] != PROVISIONAL) {
+      consecutive = 0;
+    } else if (++consecutive == minimum) {
+      lin from = k - minimum + 1;
+      while (from < length && run[from] == PROVISIONAL) run[from++] = KEEP;
+      k = from - 1;
+      consecutive = 0;
+    }
+  }
+
+  // Near each end of the run, provisional lines are kept until three
+  // certain discards in a row are seen.
+  for (int direction = 0; direction < 2; direction++) {
+    consecutive = 0;
+    for (lin k = 0; k < length; k++) {
+      char &mark = run[direction == 0 ? k : length - 1 - k];
+      if (k >= 8 && mark == DISCARD) break;
+      if (mark == PROVISIONAL) {
+        consecutive = 0;
+        mark = KEEP;
+      } else if (mark == KEEP) {
+        consecutive = 0;
+      } else if (++consecutive == 3) {
+        break;
+      }
+    }
+  }
+  return length;
+}
+
+void settle_marks(char *marks, lin end) {
+  for (lin i = 0; i < end; i++) {
+    if (marks[i] == PROVISIONAL)
+      marks[i] = KEEP;
+    else if (marks[i] == DISCARD)
+      i += settle_run(marks, i, end) - 1;
+  }
+}
+
+}  // namespace
+
+void discard_confusing_lines(input_file sides[2]) {
+  lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
+  lin *kept = static_cast<lin *>(xnmalloc(2 * (n0 + n1) + 1, sizeof *kept));
+  sides[0].kept_class = kept;
+  sides[0].kept_index = kept + n0;
+  sides[1].kept_class = kept + 2 * n0;
+  sides[1].kept_index = kept + 2 * n0 + n1;
+
+  if (minimal) {
+    // Every line takes part in the search.
+    for (int f = 0; f < 2; f++) {
+      input_file *file = &sides[f];
+      memcpy(file->kept_class, file->line_class, file->middle_lines * sizeof(lin));
+      for (lin i = 0; i < file->middle_lines; i++) file->kept_index[i] = i;
+      file->kept_count = file->middle_lines;
+    }
+    return;
+  }
+
+  lin classes = sides[0].class_count;
+  lin *counts = static_cast<lin *>(xcalloc(2 * classes, sizeof *counts));
+  lin *occurs[2] = {counts, counts + classes};
+  for (int f = 0; f < 2; f++)
+    for (lin i = 0; i < sides[f].middle_lines; i++) occurs[f][sides[f].line_class[i]]++;
+
+  char *mark_block = static_cast<char *>(xmalloc(n0 + n1 + 1));
+  char *marks[2] = {mark_block, mark_block + n0};
+  for (int f = 0; f < 2; f++) {
+    lin const *other = occurs[1 - f];
+    lin const *line_class = sides[f].line_class;
+    lin many = too_many_matches(sides[f].middle_lines);
+    for (lin i = 0; i < sides[f].middle_lines; i++) {
+      lin matches = other[line_class[i]];
+      marks[f][i] = matches == 0 ? DISCARD : matches > many ? PROVISIONAL : KEEP;
+    }
+  }
+  free(counts);
+
+  for (int f = 0; f < 2; f++) {
+    input_file *file = &sides[f];
+    char const *mark = marks[f];
+    settle_marks(marks[f], file->middle_lines);
+    lin k = 0;
+    for (lin i = 0; i < file->middle_lines; i++) {
+      if (mark[i] == KEEP) {
+        file->kept_class[k] = file->line_class[i];
+        file->kept_index[k] = i;
+        k++;
+      } else {
+        // A discarded line is always a change.
+        file->change_flags[i] = 1;
+      }
+    }
+    file->kept_count = k;
+  }
+  free(mark_block);
+}

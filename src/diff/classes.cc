@@ -1,0 +1,252 @@
+// Equivalence classes of lines: every middle line of both sides is hashed
+// under the ignore options and given the number of the first line it
+// equals, so that the engine compares numbers instead of text.
+#include <cstdint>
+
+#include "lib/xalloc.h"
+#include "src/diff/diff.h"
+#include "src/diff/line_tables.h"
+
+namespace {
+
+struct equiv_class {
+  lin chain_next;          // next class in the bucket; 0 ends the chain
+  uint64_t hash_value;     // hash of first_line
+  char const *first_line;  // the first line seen of the class
+  size_t line_length;      // its length without the newline
+};
+
+// Live only during read_lines. Entry 0 of equivs is not a class.
+equiv_class *equivs;
+lin equivs_index;
+lin equivs_alloc;
+// buckets[-1] holds incomplete last lines, which never equal a whole line.
+lin *buckets;
+uint64_t nbuckets;
+
+// Entry i: 2^i less the largest prime below 2^i.
+unsigned char const prime_offset[64] = {
+    0,  0,  1,  1,  3,  1,  3,  1,  5,  3,  3,  9,  3,  1,   3,  19, 15, 1,  5,  1,  3, 9,
+    3,  15, 3,  39, 5,  39, 57, 3,  35, 1,  5,  9,  41, 31,  5,  25, 45, 7,  87, 21, 11, 57,
+    17, 55, 21, 115, 59, 81, 27, 129, 47, 111, 33, 55, 5, 13, 27, 55, 93, 1,  57, 25};
+
+inline uint64_t step(uint64_t h, unsigned char c) { return ((h << 7) | (h >> 57)) + c; }
+
+// One hasher per white-space mode; each reads a line at P, leaves P past
+// its newline and returns the hash. FOLD maps letters to lower case.
+template <bool fold>
+struct exact_hash {
+  static uint64_t hash(char const *&p, byte_tables const &t) {
+    unsigned char const *s = reinterpret_cast<unsigned char const *>(p);
+    uint64_t h = 0;
+    for (unsigned char c; (c = *s++) != '\n';) h = step(h, fold ? t.lower[c] : c);
+    p = reinterpret_cast<char const *>(s);
+    return h;
+  }
+};
+
+template <bool fold>
+struct all_space_hash {
+  static uint64_t hash(char const *&p, byte_tables const &t) {
+    unsigned char const *s = reinterpret_cast<unsigned char const *>(p);
+    uint64_t h = 0;
+    for (unsigned char c; (c = *s++) != '\n';)
+      if (!t.space[c]) h = step(h, fold ? t.lower[c] : c);
+    p = reinterpret_cast<char const *>(s);
+    return h;
+  }
+};
+
+template <bool fold>
+struct space_change_hash {
+  static uint64_t hash(char const *&p, byte_tables const &t) {
+    unsigned char const *s = reinterpret_cast<unsigned char const *>(p);
+    uint64_t h = 0;
+    for (;;) {
+      unsigned char c = *s++;
+      if (t.space[c]) {
+        // A run of white space counts as one space, unless it ends the line.
+        while (c != '\n' && t.space[c]) c = *s++;
+        if (c == '\n') break;
+        h = step(h, fold ? t.lower[' '] : ' ');
+      }
+      h = step(h, fold ? t.lower[c] : c);
+    }
+    p = reinterpret_cast<char const *>(s);
+    return h;
+  }
+};
+
+template <bool expand, bool trailing, bool fold>
+struct column_hash {
+  static uint64_t hash(char const *&p, byte_tables const &t) {
+    unsigned char const *s = reinterpret_cast<unsigned char const *>(p);
+    // Bytes before this one are known to be followed by a non-space byte,
+    // so each run is scanned once, not once per byte.
+    unsigned char const *not_trailing = s;
+    uint64_t h = 0, column = 0;
+    for (;;) {
+      unsigned char c = *s;
+      if (c == '\n') break;
+      if (trailing && t.space[c] && s >= not_trailing) {
+        unsigned char const *q = s + 1;
+        while (*q != '\n' && t.space[*q]) q++;
+        if (*q == '\n') {
+          s = q;
+          break;
+        }
+        not_trailing = q;
+      }
+      s++;
+      unsigned char v = fold ? t.lower[c] : c;
+      if (!expand) {
+        h = step(h, v);
+        continue;
+      }
+      switch (c) {
+        case '\b':
+          h = step(h, v);
+          column -= column != 0;
+          break;
+        case '\t': {
+          uint64_t n = tabsize - column % tabsize;
+          unsigned char blank = fold ? t.lower[' '] : ' ';
+          for (uint64_t k = 0; k < n; k++) h = step(h, blank);
+          column = column + n < column ? 0 : column + n;
+          break;
+        }
+        case '\r':
+          h = step(h, v);
+          column = 0;
+          break;
+        default:
+          h = step(h, v);
+          column++;
+      }
+    }
+    p = reinterpret_cast<char const *>(s + 1);
+    return h;
+  }
+};
+
+void grow_equivs() {
+  if (equivs_alloc >= INT64_MAX / 64 / 2) xalloc_die();
+  equivs_alloc *= 2;
+  equivs = static_cast<equiv_class *>(xnrealloc(equivs, equivs_alloc, sizeof *equivs));
+}
+
+template <typename hasher>
+void hash_middle_lines(input_file *file) {
+  byte_tables const &t = locale_bytes();
+  char const *p = file->prefix_end, *end = file->suffix_begin;
+  char const *data_end = file->buffer + file->byte_count;
+  bool incomplete_apart = file->missing_newline && !ed_like_style() &&
+                          (ignore_white_space == WS_EXACT || ignore_white_space == WS_TAB_EXPANSION);
+  bool check_equal_length = ignore_white_space != WS_EXACT || ignore_case;
+  bool check_other_length = ignore_white_space != WS_EXACT;
+  char const **starts = file->line_starts;
+  lin *classes = file->line_class;
+  lin i = 0;
+  while (p < end) {
+    char const *line = p;
+    uint64_t h = hasher::hash(p, t);
+    size_t length = p - line - 1;
+    lin *bucket = incomplete_apart && p == data_end ? buckets - 1 : buckets + h % nbuckets;
+    lin k = *bucket;
+    for (; k != 0; k = equivs[k].chain_next) {
+      equiv_class const &e = equivs[k];
+      if (e.hash_value != h) continue;
+      if (e.line_length == length) {
+        if (memcmp(e.first_line, line, length) == 0) break;
+        if (check_equal_length && !lines_differ(e.first_line, line)) break;
+      } else if (check_other_length && !lines_differ(e.first_line, line)) {
+        break;
+      }
+    }
+    if (k == 0) {
+      if (equivs_index == equivs_alloc) grow_equivs();
+      k = equivs_index++;
+      equivs[k] = equiv_class{*bucket, h, line, length};
+      *bucket = k;
+    }
+    if (i == file->line_capacity) {
+      grow_line_tables(file);
+      starts = file->line_starts;
+      classes = file->line_class;
+    }
+    starts[i] = line;
+    classes[i] = k;
+    i++;
+  }
+  file->middle_lines = i;
+}
+
+template <template <bool> class hasher>
+void hash_folded_or_not(input_file *file) {
+  if (ignore_case)
+    hash_middle_lines<hasher<true>>(file);
+  else
+    hash_middle_lines<hasher<false>>(file);
+}
+
+template <bool expand, bool trailing>
+void hash_by_columns(input_file *file) {
+  if (ignore_case)
+    hash_middle_lines<column_hash<expand, trailing, true>>(file);
+  else
+    hash_middle_lines<column_hash<expand, trailing, false>>(file);
+}
+
+// The lines after the middle that output may show, and the closing entry.
+void record_trailing_lines(input_file *file) {
+  char const *p = file->suffix_begin, *end = file->buffer + file->byte_count;
+  lin i = file->middle_lines;
+  for (lin j = 0;; j++, i++) {
+    if (i == file->line_capacity) grow_line_tables(file);
+    file->line_starts[i] = p;
+    if (p == end) {
+      // The last line ends before the newline that was appended to it.
+      if (file->missing_newline && !ed_like_style()) file->line_starts[i]--;
+      break;
+    }
+    if (j == context && no_diff_means_no_output) break;
+    p = static_cast<char const *>(memchr(p, '\n', end - p)) + 1;
+  }
+  file->valid_lines = i;
+}
+
+}  // namespace
+
+void find_and_hash_each_line(input_file *file) {
+  file->line_class = static_cast<lin *>(xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(lin)));
+  switch (ignore_white_space) {
+    case WS_EXACT: hash_folded_or_not<exact_hash>(file); break;
+    case WS_ALL: hash_folded_or_not<all_space_hash>(file); break;
+    case WS_CHANGE: hash_folded_or_not<space_change_hash>(file); break;
+    case WS_TAB_EXPANSION: hash_by_columns<true, false>(file); break;
+    case WS_TRAILING: hash_by_columns<false, true>(file); break;
+    case WS_TAB_EXPANSION_AND_TRAILING: hash_by_columns<true, true>(file); break;
+  }
+  record_trailing_lines(file);
+}
+
+void read_lines(input_file sides[2]) {
+  find_identical_ends(sides);
+  equivs_alloc = sides[0].line_capacity + sides[1].line_capacity + 1;
+  if (equivs_alloc >= INT64_MAX / 32) xalloc_die();
+  equivs = static_cast<equiv_class *>(xnmalloc(equivs_alloc, sizeof *equivs));
+  equivs_index = 1;
+  // About a third as many buckets as lines, a prime.
+  int i = 9;
+  while ((static_cast<uint64_t>(1) << i) < static_cast<uint64_t>(equivs_alloc / 3)) i++;
+  nbuckets = (static_cast<uint64_t>(1) << i) - prime_offset[i];
+  if (nbuckets >= static_cast<uint64_t>(INT64_MAX / 8)) xalloc_die();
+  buckets = static_cast<lin *>(xcalloc(nbuckets + 1, sizeof *buckets)) + 1;
+  find_and_hash_each_line(&sides[0]);
+  find_and_hash_each_line(&sides[1]);
+  sides[0].class_count = sides[1].class_count = equivs_index;
+  free(equivs);
+  free(buckets - 1);
+  equivs = nullptr;
+  buckets = nullptr;
+}

@@ -1,0 +1,208 @@
+// The search for a shortest edit script between the kept class sequences:
+// forward and backward diagonal searches that meet in the middle, split the
+// problem there, and go on with each half; a cost limit and an optional
+// heuristic bound the time on large inputs.
+#include "lib/xalloc.h"
+#include "src/diff/diff.h"
+
+namespace {
+
+// A snake longer than this is "big" for the heuristic, which also wants
+// this many equal elements next to the split it picks.
+constexpr lin SNAKE_LIMIT = 20;
+
+struct partition {
+  lin mid0, mid1;       // the split point
+  bool minimal_before;  // search the part before it exactly
+  bool minimal_after;   // and the part after it
+};
+
+inline lin magnitude(lin v) { return v < 0 ? -v : v; }
+
+// The forward point furthest along and the backward point furthest back
+// decide the split once the search has become too expensive.
+void split_at_cost_limit(lin xoff, lin xlim, lin yoff, lin ylim, lin fmin, lin fmax, lin bmin,
+                         lin bmax, search_context const *ctx, partition *part) {
+  lin const *fd = ctx->forward_reach, *bd = ctx->backward_reach;
+  lin fxybest = -1, fxbest = 0;
+  for (lin d = fmax; d >= fmin; d -= 2) {
+    lin x = fd[d] < xlim ? fd[d] : xlim, y = x - d;
+    if (ylim < y) x = ylim + d, y = ylim;
+    if (fxybest < x + y) fxybest = x + y, fxbest = x;
+  }
+  lin bxybest = INT64_MAX, bxbest = 0;
+  for (lin d = bmax; d >= bmin; d -= 2) {
+    lin x = bd[d] > xoff ? bd[d] : xoff, y = x - d;
+    if (y < yoff) x = yoff + d, y = yoff;
+    if (x + y < bxybest) bxybest = x + y, bxbest = x;
+  }
+  if ((xlim + ylim) - bxybest < fxybest - (xoff + yoff)) {
+    *part = partition{fxbest, fxybest - fxbest, true, false};
+  } else {
+    *part = partition{bxbest, bxybest - bxbest, false, true};
+  }
+}
+
+// After a big snake, a diagonal that has got far for its cost and ends in
+// SNAKE_LIMIT equal elements is taken as the split. Returns whether one was.
+bool split_by_heuristic(lin xoff, lin xlim, lin yoff, lin ylim, lin fmin, lin fmax, lin bmin,
+                        lin bmax, lin cost, search_context const *ctx, partition *part) {
+  lin const *fd = ctx->forward_reach, *bd = ctx->backward_reach;
+  lin const *xv = ctx->old_seq, *yv = ctx->new_seq;
+  lin fmid = xoff - yoff, bmid = xlim - ylim;
+  lin best = 0;
+  for (lin d = fmax; d >= fmin; d -= 2) {
+    lin dd = d - fmid, x = fd[d], y = x - d, v = 2 * (x - xoff) - dd;
+    if (v > 12 * (cost + magnitude(dd)) && v > best && xoff + SNAKE_LIMIT <= x && x < xlim &&
+        yoff + SNAKE_LIMIT <= y && y < ylim) {
+      lin k = 1;
+      while (k <= SNAKE_LIMIT && xv[x - k] == yv[y - k]) k++;
+      if (k > SNAKE_LIMIT) best = v, *part = partition{x, y, true, false};
+    }
+  }
+  if (best > 0) return true;
+  for (lin d = bmax; d >= bmin; d -= 2) {
+    lin dd = d - bmid, x = bd[d], y = x - d, v = 2 * (xlim - x) + dd;
+    if (v > 12 * (cost + magnitude(dd)) && v > best && xoff < x && x <= xlim - SNAKE_LIMIT &&
+        yoff < y && y <= ylim - SNAKE_LIMIT) {
+      lin k = 0;
+      while (k < SNAKE_LIMIT && xv[x + k] == yv[y + k]) k++;
+      if (k == SNAKE_LIMIT) best = v, *part = partition{x, y, false, true};
+    }
+  }
+  return best > 0;
+}
+
+// Finds the split of old_seq[xoff, xlim) and new_seq[yoff, ylim).
+// REQUIRES: both ranges are non-empty, and their first elements differ, as
+// do their last elements.
+void diag(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, partition *part,
+          search_context *ctx) {
+  lin *const fd = ctx->forward_reach, *const bd = ctx->backward_reach;
+  lin const *const xv = ctx->old_seq, *const yv = ctx->new_seq;
+  lin const dmin = xoff - ylim, dmax = xlim - yoff;
+  lin const fmid = xoff - yoff, bmid = xlim - ylim;
+  lin fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
+  bool const odd = (fmid - bmid) & 1;
+  fd[fmid] = xoff;
+  bd[bmid] = xlim;
+
+  for (lin cost = 1;; cost++) {
+    bool big_snake = false;
+
+    // The fill values outside the live range never win a comparison.
+    if (fmin > dmin)
+      fd[--fmin - 1] = -1;
+    else
+      ++fmin;
+    if (fmax < dmax)
+      fd[++fmax + 1] = -1;
+    else
+      --fmax;
+    for (lin d = fmax; d >= fmin; d -= 2) {
+      lin lo = fd[d - 1], hi = fd[d + 1];
+      lin x0 = lo < hi ? hi : lo + 1;
+      lin x = x0, y = x0 - d;
+      while (x < xlim && y < ylim && xv[x] == yv[y]) x++, y++;
+      if (x - x0 > SNAKE_LIMIT) big_snake = true;
+      fd[d] = x;
+      if (odd && bmin <= d && d <= bmax && bd[d] <= x) {
+        *part = partition{x, y, true, true};
+        return;
+      }
+    }
+
+    if (bmin > dmin)
+      bd[--bmin - 1] = INT64_MAX;
+    else
+      ++bmin;
+    if (bmax < dmax)
+      bd[++bmax + 1] = INT64_MAX;
+    else
+      --bmax;
+    for (lin d = bmax; d >= bmin; d -= 2) {
+      lin lo = bd[d - 1], hi = bd[d + 1];
+      lin x0 = lo < hi ? lo : hi - 1;
+      lin x = x0, y = x0 - d;
+      while (xoff < x && yoff < y && xv[x - 1] == yv[y - 1]) x--, y--;
+      if (x0 - x > SNAKE_LIMIT) big_snake = true;
+      bd[d] = x;
+      if (!odd && fmin <= d && d <= fmax && x <= fd[d]) {
+        *part = partition{x, y, true, true};
+        return;
+      }
+    }
+
+    if (find_minimal) continue;
+    if (cost > 200 && big_snake && ctx->use_heuristic &&
+        split_by_heuristic(xoff, xlim, yoff, ylim, fmin, fmax, bmin, bmax, cost, ctx, part))
+      return;
+    if (cost >= ctx->cost_limit) {
+      split_at_cost_limit(xoff, xlim, yoff, ylim, fmin, fmax, bmin, bmax, ctx, part);
+      return;
+    }
+  }
+}
+
+struct search_range {
+  lin xoff, xlim, yoff, ylim;
+  bool find_minimal;
+};
+
+}  // namespace
+
+void init_search_context(search_context *ctx, input_file sides[2]) {
+  lin k0 = sides[0].kept_count, k1 = sides[1].kept_count;
+  lin diagonals = k0 + k1 + 3;
+  ctx->table = static_cast<lin *>(xnmalloc(2 * diagonals, sizeof(lin)));
+  ctx->forward_reach = ctx->table + k1 + 1;
+  ctx->backward_reach = ctx->table + diagonals + k1 + 1;
+  ctx->old_seq = sides[0].kept_class;
+  ctx->new_seq = sides[1].kept_class;
+  ctx->old_index = sides[0].kept_index;
+  ctx->new_index = sides[1].kept_index;
+  ctx->old_flags = sides[0].change_flags;
+  ctx->new_flags = sides[1].change_flags;
+  ctx->use_heuristic = speed_large_files;
+  // Between the square root of the diagonal count and twice it.
+  lin limit = 1;
+  for (lin t = diagonals; t != 0; t /= 4) limit *= 2;
+  ctx->cost_limit = limit < 256 ? 256 : limit;
+}
+
+void free_search_context(search_context *ctx) {
+  free(ctx->table);
+  ctx->table = ctx->forward_reach = ctx->backward_reach = nullptr;
+}
+
+void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, search_context *ctx) {
+  lin const *xv = ctx->old_seq, *yv = ctx->new_seq;
+  // Pending ranges, the part before a split on top so that parts are
+  // settled in order; an explicit stack keeps deep splits off the C stack.
+  search_range *stack = nullptr;
+  size_t depth = 0, allocated = 0;
+  search_range range{xoff, xlim, yoff, ylim, find_minimal};
+  for (;;) {
+    while (range.xoff < range.xlim && range.yoff < range.ylim && xv[range.xoff] == yv[range.yoff])
+      range.xoff++, range.yoff++;
+    while (range.xoff < range.xlim && range.yoff < range.ylim &&
+           xv[range.xlim - 1] == yv[range.ylim - 1])
+      range.xlim--, range.ylim--;
+
+    if (range.xoff == range.xlim || range.yoff == range.ylim) {
+      for (lin y = range.yoff; y < range.ylim; y++) ctx->new_flags[ctx->new_index[y]] = 1;
+      for (lin x = range.xoff; x < range.xlim; x++) ctx->old_flags[ctx->old_index[x]] = 1;
+      if (depth == 0) break;
+      range = stack[--depth];
+      continue;
+    }
+
+    partition part;
+    diag(range.xoff, range.xlim, range.yoff, range.ylim, range.find_minimal, &part, ctx);
+    if (depth == allocated)
+      stack = static_cast<search_range *>(x2nrealloc(stack, &allocated, sizeof *stack));
+    stack[depth++] = search_range{part.mid0, range.xlim, part.mid1, range.ylim, part.minimal_after};
+    range = search_range{range.xoff, part.mid0, range.yoff, part.mid1, part.minimal_before};
+  }
+  free(stack);
+}
