@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+// 1 in sanitizer builds (LW_SANITIZE, LW_FUZZ): their shadow memory needs far
+// more address space than any useful RLIMIT_AS, so tests that set
+// address_space_limit skip themselves there.
+#ifndef LW_SANITIZED
+#define LW_SANITIZED 0
+#endif
+
 struct run_options {
   std::vector<std::string> args;  // argv[1..]
   std::string stdin_data;         // bytes fed to stdin

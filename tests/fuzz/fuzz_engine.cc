@@ -1,0 +1,327 @@
+// Fuzz target for diff's line comparison: a mode byte and two inputs go
+// through reading, line splitting, hashing and the difference engine, and
+// the edit script (and its normal-format printing) must turn input 1 into
+// input 2. Input layout: mode byte, FILE1, a NUL byte, FILE2.
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lib/xalloc.h"
+#include "src/diff/diff.h"
+
+// A failed check: say which, then abort so that libFuzzer keeps the input.
+#define CHECK(cond)                                                        \
+  do {                                                                     \
+    if (!(cond)) {                                                         \
+      fprintf(stderr, "fuzz_engine: check failed at line %d: %s\n", __LINE__, \
+              #cond);                                                      \
+      abort();                                                             \
+    }                                                                      \
+  } while (0)
+
+namespace {
+
+// Inputs with more lines than this skip the quadratic minimality check.
+constexpr size_t dp_line_limit = 400;
+
+// One line as the file holds it: with its newline, or without one when it
+// is the incomplete last line.
+std::vector<std::string> split_lines(std::string const &data) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t nl = data.find('\n', start);
+    size_t end = nl == std::string::npos ? data.size() : nl + 1;
+    lines.push_back(data.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+bool incomplete(std::string const &line) { return line.empty() || line.back() != '\n'; }
+
+int memory_file(char const *name, std::string const &data) {
+  int fd = memfd_create(name, 0);
+  CHECK(fd >= 0);
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t w = write(fd, data.data() + done, data.size() - done);
+    CHECK(w > 0);
+    done += w;
+  }
+  CHECK(lseek(fd, 0, SEEK_SET) == 0);
+  return fd;
+}
+
+// Length of a longest common subsequence of two class sequences.
+lin lcs_length(lin const *a, lin n, lin const *b, lin m) {
+  std::vector<lin> row(m + 1, 0), next(m + 1, 0);
+  for (lin i = n - 1; i >= 0; i--) {
+    for (lin j = m - 1; j >= 0; j--) {
+      next[j] = a[i] == b[j] ? row[j + 1] + 1 : std::max(row[j], next[j + 1]);
+    }
+    std::swap(row, next);
+  }
+  return row[0];
+}
+
+// Applies a normal-format script to LINES; false when it does not parse or
+// does not fit.
+bool apply_normal(std::string const &script, std::vector<std::string> const &lines,
+                  std::vector<std::string> *result) {
+  std::vector<std::string> out;
+  size_t pos = 0;  // lines of the old file copied or consumed so far
+  size_t at = 0;
+  auto number = [&](long *v) {
+    if (at >= script.size() || script[at] < '0' || script[at] > '9') return false;
+    *v = 0;
+    while (at < script.size() && script[at] >= '0' && script[at] <= '9') *v = *v * 10 + (script[at++] - '0');
+    return true;
+  };
+  auto body = [&](char flag, std::vector<std::string> *got) {
+    while (at + 1 < script.size() && script[at] == flag && script[at + 1] == ' ') {
+      size_t nl = script.find('\n', at);
+      if (nl == std::string::npos) return false;
+      std::string text = script.substr(at + 2, nl + 1 - (at + 2));
+      at = nl + 1;
+      static std::string const no_newline = "\\ No newline at end of file\n";
+      if (script.compare(at, no_newline.size(), no_newline) == 0) {
+        text.pop_back();
+        at += no_newline.size();
+      }
+      got->push_back(text);
+    }
+    return true;
+  };
+  while (at < script.size()) {
+    long a, b, c, d;
+    if (!number(&a)) return false;
+    b = a;
+    if (script[at] == ',') {
+      at++;
+      if (!number(&b)) return false;
+    }
+    if (at >= script.size()) return false;
+    char op = script[at++];
+    if (!number(&c)) return false;
+    d = c;
+    if (at < script.size() && script[at] == ',') {
+      at++;
+      if (!number(&d)) return false;
+    }
+    if (at >= script.size() || script[at++] != '\n') return false;
+    std::vector<std::string> old_text, new_text;
+    if (!body('<', &old_text)) return false;
+    if (op == 'c') {
+      if (script.compare(at, 4, "---\n") != 0) return false;
+      at += 4;
+    }
+    if (!body('>', &new_text)) return false;
+    size_t first = op == 'a' ? a : a - 1;  // old lines before the hunk
+    if (first < pos || first > lines.size()) return false;
+    while (pos < first) out.push_back(lines[pos++]);
+    if (op != 'a') {
+      if (static_cast<size_t>(b - a + 1) != old_text.size()) return false;
+      for (auto const &t : old_text) {
+        if (pos >= lines.size() || lines[pos] != t) return false;
+        pos++;
+      }
+    }
+    if (op != 'd' && static_cast<size_t>(d - c + 1) != new_text.size()) return false;
+    for (auto const &t : new_text) out.push_back(t);
+  }
+  while (pos < lines.size()) out.push_back(lines[pos++]);
+  *result = out;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
+  if (size < 1) return 0;
+  unsigned mode = data[0];
+  std::string rest(reinterpret_cast<char const *>(data) + 1, size - 1);
+  size_t cut = rest.find('\0');
+  std::string text0 = cut == std::string::npos ? rest : rest.substr(0, cut);
+  std::string text1 = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
+
+  // Settings as option parsing would leave them for `diff -a [MODE] F1 F2`.
+  white_space_mode const ws = static_cast<white_space_mode>((mode & 7) % 6);
+  output_style = STYLE_NORMAL;
+  ignore_white_space = ws;
+  ignore_case = mode & 8;
+  minimal = mode & 16;
+  speed_large_files = mode & 32;
+  horizon_lines = mode >> 6;
+  context = 0;
+  tabsize = 8;
+  text = true;
+  no_diff_means_no_output = true;
+  files_can_be_treated_as_binary = false;
+  bool const exact = ws == WS_EXACT && !ignore_case;
+  // The incomplete last line keeps a class of its own in these modes.
+  bool const incomplete_apart = ws == WS_EXACT || ws == WS_TAB_EXPANSION;
+
+  std::vector<std::string> lines[2] = {split_lines(text0), split_lines(text1)};
+  input_file sides[2];
+  memset(sides, 0, sizeof sides);
+  sides[0].name = "old";
+  sides[1].name = "new";
+  sides[0].desc = memory_file("old", text0);
+  sides[1].desc = memory_file("new", text1);
+  for (auto &s : sides) CHECK(fstat(s.desc, &s.stat) == 0);
+
+  CHECK(!read_files(sides, false));
+
+  // Line tables: a common prefix, the middle lines, a common suffix.
+  lin const prefix = sides[0].prefix_lines;
+  CHECK(sides[1].prefix_lines == prefix);
+  lin n[2];
+  for (int f = 0; f < 2; f++) {
+    input_file const &s = sides[f];
+    n[f] = s.middle_lines;
+    CHECK(n[f] >= 0 && prefix + n[f] <= static_cast<lin>(lines[f].size()));
+    CHECK(s.class_count == sides[0].class_count);
+    for (lin i = 0; i < n[f]; i++) {
+      std::string got(s.line_starts[i], s.line_starts[i + 1] - s.line_starts[i]);
+      CHECK(got == lines[f][prefix + i]);
+      CHECK(s.line_class[i] >= 1 && s.line_class[i] < s.class_count);
+    }
+  }
+  for (lin k = 0; k < prefix; k++) CHECK(lines[0][k] == lines[1][k]);
+  lin const suffix = lines[0].size() - prefix - n[0];
+  CHECK(static_cast<lin>(lines[1].size()) - prefix - n[1] == suffix);
+  for (lin k = 1; k <= suffix; k++) {
+    CHECK(lines[0][lines[0].size() - k] == lines[1][lines[1].size() - k]);
+  }
+
+  // Classes: equal lines share one; in exact mode only equal lines do, and
+  // otherwise the lines of a class must compare equal.
+  std::map<std::string, lin> class_of_key;
+  std::map<lin, std::pair<std::string, char const *>> first_of_class;
+  for (int f = 0; f < 2; f++) {
+    for (lin i = 0; i < n[f]; i++) {
+      std::string key = lines[f][prefix + i];
+      bool apart = incomplete(key) && incomplete_apart;
+      if (!incomplete(key)) key.pop_back();
+      if (apart) key += '\x01';
+      lin c = sides[f].line_class[i];
+      auto k = class_of_key.emplace(key, c);
+      CHECK(k.first->second == c);
+      auto fc = first_of_class.emplace(c, std::make_pair(key, sides[f].line_starts[i]));
+      if (!fc.second) {
+        if (exact) {
+          CHECK(fc.first->second.first == key);
+        } else {
+          CHECK(!lines_differ(fc.first->second.second, sides[f].line_starts[i]));
+          if (incomplete_apart) CHECK((fc.first->second.first.back() == '\x01') == apart);
+        }
+      }
+    }
+  }
+
+  // The engine, as the two-file run drives it.
+  char *flags = static_cast<char *>(xzalloc(n[0] + n[1] + 4));
+  sides[0].change_flags = flags + 1;
+  sides[1].change_flags = flags + n[0] + 3;
+  discard_confusing_lines(sides);
+  if (minimal) {
+    CHECK(sides[0].kept_count == n[0] && sides[1].kept_count == n[1]);
+  }
+  search_context ctx;
+  init_search_context(&ctx, sides);
+  files[0] = sides[0];
+  files[1] = sides[1];
+  compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, minimal, &ctx);
+  free_search_context(&ctx);
+  shift_boundaries(sides);
+  change_record *script = build_script(sides);
+  // The flag sentinels stay clear.
+  CHECK(flags[0] == 0 && flags[n[0] + 1] == 0 && flags[n[0] + 2] == 0 && flags[n[0] + n[1] + 3] == 0);
+
+  // Script invariants, and the script applied to the first input.
+  std::vector<std::string> rebuilt(lines[0].begin(), lines[0].begin() + prefix);
+  lin i0 = 0, i1 = 0, edits = 0;
+  std::vector<char> covered0(n[0] + 1, 0), covered1(n[1] + 1, 0);
+  auto keep_common = [&](lin upto0) {
+    for (; i0 < upto0; i0++, i1++) {
+      CHECK(sides[0].line_class[i0] == sides[1].line_class[i1]);
+      if (!exact) CHECK(!lines_differ(sides[0].line_starts[i0], sides[1].line_starts[i1]));
+      if (incomplete_apart) {
+        CHECK(incomplete(lines[0][prefix + i0]) == incomplete(lines[1][prefix + i1]));
+      }
+      rebuilt.push_back(lines[0][prefix + i0]);
+    }
+  };
+  for (change_record *c = script; c; c = c->link) {
+    CHECK(c->deleted >= 0 && c->inserted >= 0 && c->deleted + c->inserted >= 1);
+    CHECK(c->line0 >= i0 && c->line1 >= i1);
+    CHECK(c->line0 - i0 == c->line1 - i1);
+    if (c != script) CHECK(c->line0 - i0 >= 1);
+    CHECK(c->line0 + c->deleted <= n[0] && c->line1 + c->inserted <= n[1]);
+    keep_common(c->line0);
+    for (lin k = 0; k < c->deleted; k++) covered0[c->line0 + k] = 1;
+    for (lin k = 0; k < c->inserted; k++) {
+      covered1[c->line1 + k] = 1;
+      rebuilt.push_back(lines[1][prefix + c->line1 + k]);
+    }
+    i0 = c->line0 + c->deleted;
+    i1 = c->line1 + c->inserted;
+    edits += c->deleted + c->inserted;
+  }
+  CHECK(n[0] - i0 == n[1] - i1);
+  keep_common(n[0]);
+  rebuilt.insert(rebuilt.end(), lines[0].end() - suffix, lines[0].end());
+  CHECK(rebuilt.size() == lines[1].size());
+  if (exact) CHECK(rebuilt == lines[1]);
+  for (lin i = 0; i < n[0]; i++) CHECK((sides[0].change_flags[i] != 0) == covered0[i]);
+  for (lin i = 0; i < n[1]; i++) CHECK((sides[1].change_flags[i] != 0) == covered1[i]);
+
+  // With -d the script is as short as an edit script can be.
+  if (minimal && static_cast<size_t>(n[0]) <= dp_line_limit && static_cast<size_t>(n[1]) <= dp_line_limit) {
+    lin common = lcs_length(sides[0].line_class, n[0], sides[1].line_class, n[1]);
+    CHECK(edits == n[0] + n[1] - 2 * common);
+  }
+
+  // The normal printer, into memory, read back by a small applier.
+  if (exact) {
+    char *printed = nullptr;
+    size_t printed_size = 0;
+    outfile = open_memstream(&printed, &printed_size);
+    CHECK(outfile);
+    print_normal_script(script);
+    CHECK(fclose(outfile) == 0);
+    outfile = nullptr;
+    std::vector<std::string> applied;
+    std::string out(printed, printed_size);
+    free(printed);
+    CHECK(apply_normal(out, lines[0], &applied));
+    CHECK(applied == lines[1]);
+  }
+
+  // Release everything the way the two-file run does.
+  while (script) {
+    change_record *next = script->link;
+    free(script);
+    script = next;
+  }
+  free(sides[0].kept_class);
+  free(flags);
+  for (auto &s : sides) {
+    free(s.line_class);
+    free(s.line_starts + s.line_starts_base);
+  }
+  if (sides[1].buffer != sides[0].buffer) free(sides[1].buffer);
+  free(sides[0].buffer);
+  close(sides[0].desc);
+  close(sides[1].desc);
+  return 0;
+}
