@@ -1,0 +1,371 @@
+// bytecheck run as a user would: reports, listings, skips, limits, the
+// shortcuts, bad input and usage errors, with exact stdout, stderr and status.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
+namespace {
+
+struct cli_case {
+  char const *name;
+  std::vector<std::string> args;
+  std::string want_out;
+  std::string want_err;
+  int want_status;
+  std::string stdin_data = {};
+  std::string stdin_path = {};   // relative to the fixture directory
+  std::string stdout_path = {};  // e.g. /dev/null, /dev/full
+  std::vector<std::string> env = {};
+};
+
+std::string const try_line = "bytecheck: Try 'bytecheck --help' for more information.\n";
+
+class BytecheckCli : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new scratch_dir;
+    auto put = [](char const *name, std::string const &contents) { dir->write(name, contents); };
+    put("same1", "abc\ndef\n");
+    put("same2", "abc\ndef\n");
+    put("empty1", "");
+    put("empty2", "");
+    put("prefix", "abc\n");
+    put("three", "abc");
+    put("xprefix", "XXXXabc\n");
+    put("first", "xbc\ndef\n");
+    put("after_nl", "abc\nxef\n");
+    put("at_nl", "abcXdef\n");
+    put("late", "abc\ndeX\n");
+    std::string a100(100, 'a');
+    std::string b100 = "b" + std::string(8, 'a') + "c" + std::string(89, 'a') + "d";
+    put("h100a", a100);
+    put("h100b", b100);
+    put("h100c", b100 + "zz");
+    put("plain", "ABCDE");
+    put("ctrl", "\t\xc8\x89\x7f\xff");
+    put("junk1", std::string(16, 'A') + "tail\n");
+    put("junk2", std::string(16, 'B') + "tail\n");
+    std::string k(2000, 'k');
+    put("k1", k);
+    k[1023] = '!';
+    put("k2", k);
+    put("zeros", std::string(100, '\0'));
+    make_dirs(*dir / "dir");
+  }
+  static void TearDownTestSuite() {
+    delete dir;
+    dir = nullptr;
+  }
+
+  static void run_table(std::vector<cli_case> const &cases) {
+    for (auto const &c : cases) {
+      run_options o;
+      o.args = c.args;
+      o.argv0 = "bytecheck";
+      o.cwd = dir->path();
+      o.stdin_data = c.stdin_data;
+      if (!c.stdin_path.empty()) o.stdin_path = *dir / c.stdin_path;
+      o.stdout_path = c.stdout_path;
+      o.env = {"LC_ALL=C", "LANGUAGE", "POSIXLY_CORRECT"};
+      o.env.insert(o.env.end(), c.env.begin(), c.env.end());
+      o.timeout_seconds = 20;
+      run_result r = run_program("bytecheck", o);
+      EXPECT_FALSE(r.timed_out) << c.name;
+      EXPECT_EQ(r.out, c.want_out) << c.name;
+      EXPECT_EQ(r.err, c.want_err) << c.name;
+      EXPECT_EQ(r.status, c.want_status) << c.name;
+    }
+  }
+
+  static scratch_dir *dir;
+};
+
+scratch_dir *BytecheckCli::dir;
+
+TEST_F(BytecheckCli, FirstDifference) {
+  run_table({
+      {"identical", {"same1", "same2"}, "", "", 0},
+      {"empty files", {"empty1", "empty2"}, "", "", 0},
+      {"first byte", {"first", "same1"}, "first same1 differ: char 1, line 1\n", "", 1},
+      {"right after a newline", {"same1", "after_nl"}, "same1 after_nl differ: char 5, line 2\n",
+       "", 1},
+      {"at a newline", {"same1", "at_nl"}, "same1 at_nl differ: char 4, line 1\n", "", 1},
+      {"last byte", {"same1", "late"}, "same1 late differ: char 7, line 2\n", "", 1},
+      {"prefix first", {"prefix", "same1"}, "", "bytecheck: EOF on prefix\n", 1},
+      {"prefix second", {"same1", "prefix"}, "", "bytecheck: EOF on prefix\n", 1},
+      {"empty against a file", {"same1", "empty1"}, "", "bytecheck: EOF on empty1\n", 1},
+      {"prefix silent", {"-s", "prefix", "same1"}, "", "", 1},
+      {"silent differ", {"-s", "first", "same1"}, "", "", 1},
+      {"silent same", {"--quiet", "same1", "same2"}, "", "", 0},
+      {"one operand reads stdin", {"same1"}, "", "", 0, "abc\ndef\n"},
+      {"omitted second shown as -", {"same1"}, "same1 - differ: char 6, line 2\n", "", 1,
+       "abc\ndxf\n"},
+      {"stdin shorter", {"same1"}, "", "bytecheck: EOF on -\n", 1, "abc\n"},
+      {"stdin first", {"-", "same1"}, "- same1 differ: char 1, line 1\n", "", 1, "x"},
+  });
+}
+
+TEST_F(BytecheckCli, ByteWordingOutsideTheCLocale) {
+  locale_t l = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+  if (!l) GTEST_SKIP() << "no C.UTF-8 locale";
+  freelocale(l);
+  run_table({
+      {"C.UTF-8", {"first", "same1"}, "first same1 differ: byte 1, line 1\n", "", 1, "", "", "",
+       {"LC_ALL=C.UTF-8"}},
+      {"POSIX", {"first", "same1"}, "first same1 differ: char 1, line 1\n", "", 1, "", "", "",
+       {"LC_ALL=POSIX"}},
+  });
+}
+
+TEST_F(BytecheckCli, PrintBytes) {
+  run_table({
+      {"-b tab", {"-b", "plain", "ctrl"}, "plain ctrl differ: byte 1, line 1 is 101 A  11 ^I\n", "",
+       1},
+      {"-c is -b", {"-c", "plain", "ctrl"}, "plain ctrl differ: byte 1, line 1 is 101 A  11 ^I\n",
+       "", 1},
+      {"--print-bytes high byte", {"--print-bytes", "-i", "1", "plain", "ctrl"},
+       "plain ctrl differ: byte 1, line 1 is 102 B 310 M-H\n", "", 1},
+      {"-l -b",
+       {"-l", "-b", "plain", "ctrl"},
+       "1 101 A     11 ^I\n"
+       "2 102 B    310 M-H\n"
+       "3 103 C    211 M-^I\n"
+       "4 104 D    177 ^?\n"
+       "5 105 E    377 M-^?\n",
+       "", 1},
+      {"-l -b other way",
+       {"-lb", "ctrl", "plain"},
+       "1  11 ^I   101 A\n"
+       "2 310 M-H  102 B\n"
+       "3 211 M-^I 103 C\n"
+       "4 177 ^?   104 D\n"
+       "5 377 M-^? 105 E\n",
+       "", 1},
+      {"-l without -b", {"-l", "ctrl", "plain"},
+       "1  11 101\n2 310 102\n3 211 103\n4 177 104\n5 377 105\n", "", 1},
+  });
+}
+
+TEST_F(BytecheckCli, Listing) {
+  std::string listing100 = "  1 141 142\n 10 141 143\n100 141 144\n";
+  run_table({
+      {"two 100-byte files", {"-l", "h100a", "h100b"}, listing100, "", 1},
+      {"--verbose", {"--verbose", "h100a", "h100b"}, listing100, "", 1},
+      {"-l -l", {"-l", "-l", "h100a", "h100b"}, listing100, "", 1},
+      {"listing then EOF", {"-l", "h100a", "h100c"}, listing100, "bytecheck: EOF on h100a\n", 1},
+      {"identical", {"-l", "same1", "same2"}, "", "", 0},
+      {"limit narrows the width", {"-l", "-n", "9", "h100a", "h100b"}, "1 141 142\n", "", 1},
+      {"pipe without -n", {"-l", "-", "/dev/zero"}, "                  3 170   0\n",
+       "bytecheck: EOF on -\n", 1, std::string("\0\0x", 3)},
+      {"pipe with -n 100", {"-l", "-n", "100", "-", "/dev/zero"}, "  3 170   0\n",
+       "bytecheck: EOF on -\n", 1, std::string("\0\0x", 3)},
+      {"skip lowers the width", {"-l", "-i", "91", "h100a", "h100b"}, "9 141 144\n", "", 1},
+  });
+}
+
+TEST_F(BytecheckCli, LimitsAndSkips) {
+  run_table({
+      {"-n before the difference", {"-n", "6", "same1", "late"}, "", "", 0},
+      {"-n reaching the difference", {"-n", "7", "same1", "late"},
+       "same1 late differ: char 7, line 2\n", "", 1},
+      {"-n 0", {"-n", "0", "first", "same1"}, "", "", 0},
+      {"smallest -n wins", {"-n", "100", "-n", "6", "--bytes=50", "same1", "late"}, "", "", 0},
+      {"-n past a short file", {"-n", "5", "three", "same1"}, "", "bytecheck: EOF on three\n", 1},
+      {"-n within a short file", {"-n", "3", "three", "same1"}, "", "", 0},
+      {"-i 0x10 is 16", {"-i", "0x10", "junk1", "junk2"}, "", "", 0},
+      {"-i 010 is 8", {"-i", "010", "junk1", "junk2"}, "junk1 junk2 differ: char 1, line 1\n", "",
+       1},
+      {"-i SKIP1:SKIP2", {"--ignore-initial=16:0x10", "junk1", "junk2"}, "", "", 0},
+      {"skip operands", {"junk1", "junk2", "16", "16"}, "", "", 0},
+      {"larger skip wins", {"-i", "16", "junk1", "junk2", "5"}, "", "", 0},
+      {"larger operand skip wins", {"-i", "5", "junk1", "junk2", "16"},
+       "junk1 junk2 differ: char 1, line 1\n", "", 1},
+      {"byte and line count after the skip", {"-i", "2", "same1", "after_nl"},
+       "same1 after_nl differ: char 3, line 2\n", "", 1},
+      {"-n 1kB", {"-n", "1kB", "k1", "k2"}, "", "", 0},
+      {"-n 1K", {"-n", "1K", "k1", "k2"}, "k1 k2 differ: char 1024, line 1\n", "", 1},
+      {"-n 1KiB", {"-n", "1KiB", "k1", "k2"}, "k1 k2 differ: char 1024, line 1\n", "", 1},
+      {"-n K", {"-n", "K", "k1", "k2"}, "k1 k2 differ: char 1024, line 1\n", "", 1},
+      {"-n 1023", {"-n", "1023", "k1", "k2"}, "", "", 0},
+      {"skip larger than the file", {"same1", "h100a", "100", "0"}, "",
+       "bytecheck: EOF on same1\n", 1},
+      {"skips past both ends", {"-i", "100", "same1", "prefix"}, "", "", 0},
+      {"largest skip", {"-i", "9223372036854775807", "same1", "first"}, "", "", 0},
+      {"skip on a pipe", {"-i", "4:0", "-", "same1"}, "", "", 0, "XXXXabc\ndef\n"},
+      {"skip on a pipe, differing", {"-i", "0:4", "same1", "-"}, "same1 - differ: char 6, line 2\n",
+       "", 1, "XXXXabc\ndxf\n"},
+      {"skip beyond a pipe", {"-", "same1", "100", "0"}, "", "bytecheck: EOF on -\n", 1, "abc"},
+      {"skip on a regular stdin", {"-i", "1:0", "-", "same1"}, "- same1 differ: char 1, line 1\n",
+       "", 1, "", "same1"},
+  });
+}
+
+TEST_F(BytecheckCli, Shortcuts) {
+  run_table({
+      {"same name, never read", {"dir", "dir"}, "", "", 0},
+      {"same object, never read", {"dir", "./dir"}, "", "", 0},
+      {"same name, different skips", {"-i", "0:1", "same1", "same1"},
+       "same1 same1 differ: char 1, line 1\n", "", 1},
+      {"file against itself on stdin", {"same1", "-"}, "", "", 0, "", "same1"},
+      {"-s sizes differ", {"-s", "same1", "prefix"}, "", "", 1},
+      {"-s sizes differ beyond -n", {"-s", "-n", "4", "same1", "prefix"}, "", "", 0},
+      {"-s sizes after skips", {"-s", "xprefix", "prefix", "4", "0"}, "", "", 0},
+      {"-s sizes before skips", {"-s", "xprefix", "prefix"}, "", "", 1},
+  });
+}
+
+TEST_F(BytecheckCli, NullDeviceOutput) {
+  run_table({
+      {"difference", {"first", "same1"}, "", "", 1, "", "", "/dev/null"},
+      {"difference with -l", {"-l", "h100a", "h100b"}, "", "", 1, "", "", "/dev/null"},
+      {"difference then EOF with -l", {"-l", "h100a", "h100c"}, "", "", 1, "", "", "/dev/null"},
+      {"EOF before any difference", {"prefix", "same1"}, "", "bytecheck: EOF on prefix\n", 1, "",
+       "", "/dev/null"},
+      {"identical", {"same1", "same2"}, "", "", 0, "", "", "/dev/null"},
+  });
+}
+
+TEST_F(BytecheckCli, FullOutput) {
+  std::string full = "bytecheck: standard output: No space left on device\n";
+  run_table({
+      {"report", {"first", "same1"}, "", full, 2, "", "", "/dev/full"},
+      {"listing", {"-l", "h100a", "h100b"}, "", full, 2, "", "", "/dev/full"},
+      {"identical prints nothing", {"same1", "same2"}, "", "", 0, "", "", "/dev/full"},
+      {"-s prints nothing", {"-s", "first", "same1"}, "", "", 1, "", "", "/dev/full"},
+      {"--help", {"--help"}, "", full, 2, "", "", "/dev/full"},
+      {"--version", {"--version"}, "", full, 2, "", "", "/dev/full"},
+  });
+}
+
+TEST_F(BytecheckCli, BadInput) {
+  run_table({
+      {"missing first", {"missing", "same1"}, "", "bytecheck: missing: No such file or directory\n",
+       2},
+      {"missing second", {"same1", "missing"}, "",
+       "bytecheck: missing: No such file or directory\n", 2},
+      {"missing under -s", {"-s", "missing", "same1"}, "", "", 2},
+      {"directory first", {"dir", "same1"}, "", "bytecheck: dir: Is a directory\n", 2},
+      {"directory second", {"same1", "dir"}, "", "bytecheck: dir: Is a directory\n", 2},
+      {"directory under -s", {"-s", "same1", "dir"}, "", "bytecheck: dir: Is a directory\n", 2},
+      {"directory with -l", {"-l", "dir", "same1"}, "", "bytecheck: dir: Is a directory\n", 2},
+      {"/dev/zero against zeros", {"/dev/zero", "zeros"}, "", "bytecheck: EOF on zeros\n", 1},
+      {"zeros against /dev/zero", {"zeros", "/dev/zero"}, "", "bytecheck: EOF on zeros\n", 1},
+      {"zeros against /dev/zero within -n", {"-n", "100", "zeros", "/dev/zero"}, "", "", 0},
+      {"/dev/zero against text", {"/dev/zero", "same1"}, "/dev/zero same1 differ: char 1, line 1\n",
+       "", 1},
+      {"-s /dev/zero against zeros", {"-s", "/dev/zero", "zeros"}, "", "", 1},
+      {"/dev/null against empty", {"/dev/null", "empty1"}, "", "", 0},
+  });
+}
+
+TEST_F(BytecheckCli, UsageErrors) {
+  run_table({
+      {"no operand", {}, "", "bytecheck: missing operand after 'bytecheck'\n" + try_line, 2},
+      {"options only", {"-l"}, "", "bytecheck: missing operand after '-l'\n" + try_line, 2},
+      {"extra operand", {"a", "b", "1", "2", "3"}, "", "bytecheck: extra operand '3'\n" + try_line,
+       2},
+      {"-n 1Z", {"-n", "1Z", "same1", "same2"}, "",
+       "bytecheck: invalid --bytes value '1Z'\n" + try_line, 2},
+      {"-n -1", {"-n", "-1", "same1", "same2"}, "",
+       "bytecheck: invalid --bytes value '-1'\n" + try_line, 2},
+      {"-n 1x", {"-n", "1x", "same1", "same2"}, "",
+       "bytecheck: invalid --bytes value '1x'\n" + try_line, 2},
+      {"-n empty", {"--bytes=", "same1", "same2"}, "",
+       "bytecheck: invalid --bytes value ''\n" + try_line, 2},
+      {"-i 5:", {"-i", "5:", "same1", "same2"}, "",
+       "bytecheck: invalid --ignore-initial value ''\n" + try_line, 2},
+      {"-i 1x", {"-i", "1x", "same1", "same2"}, "",
+       "bytecheck: invalid --ignore-initial value '1x'\n" + try_line, 2},
+      {"-i 1:2:3", {"-i", "1:2:3", "same1", "same2"}, "",
+       "bytecheck: invalid --ignore-initial value '2:3'\n" + try_line, 2},
+      {"-i 2^63", {"-i", "9223372036854775808", "same1", "same2"}, "",
+       "bytecheck: invalid --ignore-initial value '9223372036854775808'\n" + try_line, 2},
+      {"-i 8E", {"-i", "8E", "same1", "same2"}, "",
+       "bytecheck: invalid --ignore-initial value '8E'\n" + try_line, 2},
+      {"skip operand with a colon", {"same1", "same2", "1:2"}, "",
+       "bytecheck: invalid --ignore-initial value '1:2'\n" + try_line, 2},
+      {"second skip operand", {"--", "same1", "same2", "1", "-1"}, "",
+       "bytecheck: invalid --ignore-initial value '-1'\n" + try_line, 2},
+      {"-l -s", {"-l", "-s", "same1", "same2"}, "",
+       "bytecheck: options -l and -s are incompatible\n" + try_line, 2},
+      {"-s -l", {"-s", "-l", "same1", "same2"}, "",
+       "bytecheck: options -l and -s are incompatible\n" + try_line, 2},
+      {"--silent --verbose", {"--silent", "--verbose", "same1", "same2"}, "",
+       "bytecheck: options -l and -s are incompatible\n" + try_line, 2},
+      {"unknown option", {"-x", "same1", "same2"}, "",
+       "bytecheck: invalid option -- 'x'\n" + try_line, 2},
+      {"unknown long option", {"--frob", "same1", "same2"}, "",
+       "bytecheck: unrecognized option '--frob'\n" + try_line, 2},
+      {"missing argument", {"same1", "same2", "--bytes"}, "",
+       "bytecheck: option '--bytes' requires an argument\n" + try_line, 2},
+      {"abbreviated long option", {"--verb", "h100a", "h100b"},
+       "  1 141 142\n 10 141 143\n100 141 144\n", "", 1},
+      {"options after operands", {"first", "same1", "-b"},
+       "first same1 differ: byte 1, line 1 is 170 x 141 a\n", "", 1},
+  });
+}
+
+TEST_F(BytecheckCli, HelpAndVersion) {
+  std::string help =
+      "Usage: bytecheck [OPTION]... FILE1 [FILE2 [SKIP1 [SKIP2]]]\n"
+      "Compare two files byte by byte.\n"
+      "\n"
+      "The optional SKIP1 and SKIP2 specify the number of bytes to skip\n"
+      "at the beginning of each file (zero by default).\n"
+      "\n"
+      "Mandatory arguments to long options are mandatory for short options too.\n"
+      "  -b, --print-bytes          print differing bytes\n"
+      "  -i, --ignore-initial=SKIP         skip first SKIP bytes of both inputs\n"
+      "  -i, --ignore-initial=SKIP1:SKIP2  skip first SKIP1 bytes of FILE1 and\n"
+      "                                      first SKIP2 bytes of FILE2\n"
+      "  -l, --verbose              output byte numbers and differing byte values\n"
+      "  -n, --bytes=LIMIT          compare at most LIMIT bytes\n"
+      "  -s, --quiet, --silent      suppress all normal output\n"
+      "      --help                 display this help and exit\n"
+      "  -v, --version              output version information and exit\n"
+      "\n"
+      "SKIP values may be followed by the following multiplicative suffixes:\n"
+      "kB 1000, K 1024, MB 1,000,000, M 1,048,576,\n"
+      "GB 1,000,000,000, G 1,073,741,824, and so on for T, P, E, Z, Y.\n"
+      "\n"
+      "If a FILE is '-' or missing, read standard input.\n"
+      "Exit status is 0 if inputs are the same, 1 if different, 2 if trouble.\n"
+      "\n"
+      "Report bugs to: bugs@linewright.invalid\n"
+      "Linewright home page: <https://linewright.invalid/>\n"
+      "General help using Linewright software: <https://linewright.invalid/help/>\n";
+  run_table({
+      {"--help", {"--help"}, help, "", 0},
+      {"--help wins over operands", {"same1", "--help", "missing"}, help, "", 0},
+  });
+}
+
+// The copyright and licence lines belong to the shared version text; this
+// program supplies the name line and its two authors.
+TEST_F(BytecheckCli, Version) {
+  for (char const *option : {"--version", "-v", "--vers"}) {
+    run_options o;
+    o.args = {option, "same1", "missing"};
+    o.argv0 = "bytecheck";
+    o.cwd = dir->path();
+    run_result r = run_program("bytecheck", o);
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.err, "") << option;
+    std::vector<std::string> lines;
+    for (size_t start = 0, nl; (nl = r.out.find('\n', start)) != std::string::npos; start = nl + 1)
+      lines.push_back(r.out.substr(start, nl - start));
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    EXPECT_EQ(lines[0], "bytecheck (Linewright) 3.3");
+    EXPECT_EQ(lines[1].rfind("Copyright ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[5], "");
+    EXPECT_EQ(lines[6], "Written by Mira Castellan and Jonas Edelby.");
+    EXPECT_EQ(r.out.back(), '\n');
+  }
+}
+
+}  // namespace

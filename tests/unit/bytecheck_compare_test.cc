@@ -1,0 +1,177 @@
+// The block scan (first difference and newlines before it) against a
+// byte-by-byte reference, the printable form of bytes, and a read error
+// part-way through an input.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "src/bytecheck/bytecheck.h"
+#include "tests/support/files.h"
+
+namespace {
+
+// Two blocks laid out as the comparison keeps them: whole words, with the
+// sentinel planted after the data and room for the scan's look-ahead.
+struct block_pair {
+  std::vector<uint64_t> words0, words1;
+  char *b0, *b1;
+
+  block_pair(std::string const &d0, std::string const &d1) {
+    size_t n = (std::max(d0.size(), d1.size()) + COMPARE_OVERREAD + 7) / 8;
+    words0.assign(n, 0x5a5a5a5a5a5a5a5a);
+    words1.assign(n, 0x5a5a5a5a5a5a5a5a);
+    b0 = reinterpret_cast<char *>(words0.data());
+    b1 = reinterpret_cast<char *>(words1.data());
+    memcpy(b0, d0.data(), d0.size());
+    memcpy(b1, d1.data(), d1.size());
+    b0[d0.size()] = static_cast<char>(~b1[d0.size()]);
+    b1[d1.size()] = static_cast<char>(~b0[d1.size()]);
+  }
+};
+
+// The obvious loop: first offset where the bytes differ or one block ends,
+// and the newlines before it.
+void reference(std::string const &d0, std::string const &d1, size_t *offset, int64_t *lines) {
+  size_t i = 0;
+  *lines = 0;
+  while (i < d0.size() && i < d1.size() && d0[i] == d1[i]) *lines += d0[i++] == '\n';
+  *offset = i;
+}
+
+std::string random_text(std::mt19937 &rng, size_t n, int newline_percent) {
+  std::string s(n, '\0');
+  for (auto &c : s)
+    c = static_cast<int>(rng() % 100) < newline_percent ? '\n' : static_cast<char>(rng());
+  return s;
+}
+
+void check(std::string const &name, std::string const &d0, std::string const &d1) {
+  size_t want_offset;
+  int64_t want_lines;
+  reference(d0, d1, &want_offset, &want_lines);
+  block_pair plain(d0, d1);
+  EXPECT_EQ(block_compare(plain.b0, plain.b1), want_offset) << name;
+  block_pair counted(d0, d1);
+  int64_t lines = 10;
+  EXPECT_EQ(block_compare_and_count(counted.b0, counted.b1, &lines), want_offset) << name;
+  EXPECT_EQ(lines, 10 + want_lines) << name;
+}
+
+TEST(BlockCompare, AgainstReferenceAroundWordAndBlockBoundaries) {
+  std::mt19937 rng(42);
+  size_t const sizes[] = {0,   1,   7,   8,   9,   15,   16,   31,   32,   33,   63,
+                          64,  65,  255, 256, 257, 2015, 2016, 2017, 4095, 4096, 4097,
+                          8191, 8192, 8193, 65536 + 3};
+  for (size_t n : sizes) {
+    for (int density : {0, 3, 50, 100}) {
+      std::string a = random_text(rng, n, density);
+      std::string tag = "size " + std::to_string(n) + " density " + std::to_string(density);
+      check(tag + " equal", a, a);
+      if (n > 0) {
+        check(tag + " shorter second", a, a.substr(0, n - 1));
+        check(tag + " shorter first", a.substr(0, n / 2), a);
+      }
+      for (size_t at : {size_t{0}, size_t{1}, n / 2, n - 1, n - 8, n - 9, size_t{7}, size_t{8}}) {
+        if (at >= n) continue;
+        std::string b = a;
+        b[at] = static_cast<char>(b[at] ^ (1 << (rng() % 8)));
+        check(tag + " differ at " + std::to_string(at), a, b);
+        // A difference at a newline: the line it ends is reported.
+        std::string c = a, d = a;
+        c[at] = '\n';
+        d[at] = 'x';
+        check(tag + " newline differs at " + std::to_string(at), c, d);
+      }
+    }
+  }
+}
+
+TEST(BlockCompare, LongRunsOfNewlinesKeepCounting) {
+  // Enough equal newline words to fill the per-lane counters many times.
+  std::string a(300000, '\n');
+  check("all newlines", a, a);
+  std::string b = a;
+  b[299999] = 'x';
+  check("all newlines, last differs", a, b);
+}
+
+TEST(BlockCompare, UnalignedStart) {
+  std::string a = "0123456789abcdefghijklmnopqrstuvwxyz\n0123456789";
+  std::string b = a;
+  b[40] = '!';
+  block_pair p(a, b);
+  for (size_t start = 0; start < 40; start++)
+    EXPECT_EQ(block_compare(p.b0 + start, p.b1 + start), 40 - start) << start;
+}
+
+TEST(Sprintc, CLocale) {
+  struct {
+    int byte;
+    char const *want;
+  } const cases[] = {
+      {'A', "A"},     {' ', " "},     {'~', "~"},      {9, "^I"},     {10, "^J"},
+      {0, "^@"},      {31, "^_"},     {127, "^?"},     {128, "M-^@"}, {137, "M-^I"},
+      {160, "M- "},   {200, "M-H"},   {254, "M-~"},    {255, "M-^?"},
+  };
+  for (auto const &c : cases) {
+    char buf[5];
+    memset(buf, 'z', sizeof buf);
+    sprintc(buf, static_cast<unsigned char>(c.byte));
+    EXPECT_STREQ(buf, c.want) << c.byte;
+  }
+}
+
+// An input that reads well for a while and then fails: this process's own
+// memory, skipped up to a mapping whose end is followed by a hole.
+TEST(BytecheckDeathTest, ReadErrorPartWayThrough) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  size_t const page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t const length = 1 << 20;
+  char *region = static_cast<char *>(
+      mmap(nullptr, length + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(region, MAP_FAILED);
+  ASSERT_EQ(munmap(region + length, page), 0);
+  memset(region, 'q', length);
+  scratch_dir dir;
+  std::string same = dir.write("same", std::string(length + page, 'q'));
+  EXPECT_EXIT(
+      {
+        file[0] = "/proc/self/mem";
+        file[1] = same.c_str();
+        ignore_initial[0] = reinterpret_cast<uintptr_t>(region);
+        open_inputs();
+        exit(bytecheck() + 10);
+      },
+      testing::ExitedWithCode(2), "/proc/self/mem: Input/output error\n");
+  munmap(region, length);
+}
+
+// A descriptor that cannot be read at all while skipping by reading.
+TEST(BytecheckDeathTest, ReadErrorWhileSkipping) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  scratch_dir dir;
+  std::string other = dir.write("other", "abc");
+  EXPECT_EXIT(
+      {
+        int fds[2];
+        if (pipe(fds) != 0) exit(99);
+        // The pipe's write end: the seek fails and so does every read.
+        dup2(fds[1], 0);
+        file[0] = "-";
+        file[1] = other.c_str();
+        ignore_initial[0] = 5;
+        open_inputs();
+        exit(bytecheck() + 10);
+      },
+      testing::ExitedWithCode(2), "-: Bad file descriptor\n");
+}
+
+}  // namespace
