@@ -66,6 +66,7 @@ run_result run_program(std::string const &program, run_options const &o) {
     } else if (!o.stdin_path.empty()) {
       int fd = open(o.stdin_path.c_str(), O_RDONLY);
       if (fd < 0) _exit(126);
+      if (o.stdin_offset && lseek(fd, o.stdin_offset, SEEK_SET) < 0) _exit(126);
       dup2(fd, 0);
       close(fd);
     } else {

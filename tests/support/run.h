@@ -18,6 +18,7 @@ struct run_options {
   std::string stdin_data;         // bytes fed to stdin
   bool close_stdin = false;       // run with descriptor 0 closed
   std::string stdin_path;         // when set, stdin is this file instead
+  long long stdin_offset = 0;     // with stdin_path: the read position stdin starts at
   std::string stdout_path;        // when set, stdout goes to this file (e.g. /dev/full)
   bool close_stdout = false;      // run with descriptor 1 closed
   bool close_stdout_reader = false;  // stdout is a pipe whose reader is gone
