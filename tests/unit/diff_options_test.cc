@@ -456,7 +456,9 @@ TEST(DiffOptions, IgnorePatterns) {
   for (auto const &c : cases) {
     parsed p = parse(with_operands(c.args), "C", ignore_matches(probes));
     ASSERT_EQ(p.status, 0) << c.name << ": " << p.err;
-    if (c.text) EXPECT_EQ(p["ignore_text"], c.text) << c.name;
+    if (c.text) {
+      EXPECT_EQ(p["ignore_text"], c.text) << c.name;
+    }
     EXPECT_EQ(p["ignore_several"], c.several) << c.name;
     if (p["ignore_text"] != "<null>") {
       EXPECT_EQ(p["matches"], c.matches) << c.name;
