@@ -135,6 +135,18 @@ void grow_equivs() {
   equivs = static_cast<equiv_class *>(xnrealloc(equivs, equivs_alloc, sizeof *equivs));
 }
 
+// Lines are hashed a batch at a time and their buckets, classes and first
+// lines prefetched before the batch is classified in order: the class table
+// is far larger than the caches, and this lets the misses overlap.
+constexpr int BATCH = 32;
+
+struct pending_line {
+  char const *start;
+  size_t length;
+  uint64_t hash;
+  lin *bucket;
+};
+
 template <typename hasher>
 void hash_middle_lines(input_file *file) {
   byte_tables const &t = locale_bytes();
@@ -144,39 +156,49 @@ void hash_middle_lines(input_file *file) {
                           (ignore_white_space == WS_EXACT || ignore_white_space == WS_TAB_EXPANSION);
   bool check_equal_length = ignore_white_space != WS_EXACT || ignore_case;
   bool check_other_length = ignore_white_space != WS_EXACT;
-  char const **starts = file->line_starts;
-  lin *classes = file->line_class;
   lin i = 0;
+  pending_line batch[BATCH];
   while (p < end) {
-    char const *line = p;
-    uint64_t h = hasher::hash(p, t);
-    size_t length = p - line - 1;
-    lin *bucket = incomplete_apart && p == data_end ? buckets - 1 : buckets + h % nbuckets;
-    lin k = *bucket;
-    for (; k != 0; k = equivs[k].chain_next) {
-      equiv_class const &e = equivs[k];
-      if (e.hash_value != h) continue;
-      if (e.line_length == length) {
-        if (memcmp(e.first_line, line, length) == 0) break;
-        if (check_equal_length && !lines_differ(e.first_line, line)) break;
-      } else if (check_other_length && !lines_differ(e.first_line, line)) {
-        break;
+    int n = 0;
+    for (; n < BATCH && p < end; n++) {
+      pending_line &l = batch[n];
+      l.start = p;
+      l.hash = hasher::hash(p, t);
+      l.length = p - l.start - 1;
+      l.bucket = incomplete_apart && p == data_end ? buckets - 1 : buckets + l.hash % nbuckets;
+      __builtin_prefetch(l.bucket);
+    }
+    for (int b = 0; b < n; b++) __builtin_prefetch(&equivs[*batch[b].bucket]);
+    for (int b = 0; b < n; b++) __builtin_prefetch(equivs[*batch[b].bucket].first_line);
+
+    while (file->line_capacity - i < n) grow_line_tables(file);
+    char const **starts = file->line_starts;
+    lin *classes = file->line_class;
+    for (int b = 0; b < n; b++) {
+      pending_line const &l = batch[b];
+      // The bucket is read again here: an earlier line of the batch may
+      // have started a class in it.
+      lin k = *l.bucket;
+      for (; k != 0; k = equivs[k].chain_next) {
+        equiv_class const &e = equivs[k];
+        if (e.hash_value != l.hash) continue;
+        if (e.line_length == l.length) {
+          if (memcmp(e.first_line, l.start, l.length) == 0) break;
+          if (check_equal_length && !lines_differ(e.first_line, l.start)) break;
+        } else if (check_other_length && !lines_differ(e.first_line, l.start)) {
+          break;
+        }
       }
+      if (k == 0) {
+        if (equivs_index == equivs_alloc) grow_equivs();
+        k = equivs_index++;
+        equivs[k] = equiv_class{*l.bucket, l.hash, l.start, l.length};
+        *l.bucket = k;
+      }
+      starts[i] = l.start;
+      classes[i] = k;
+      i++;
     }
-    if (k == 0) {
-      if (equivs_index == equivs_alloc) grow_equivs();
-      k = equivs_index++;
-      equivs[k] = equiv_class{*bucket, h, line, length};
-      *bucket = k;
-    }
-    if (i == file->line_capacity) {
-      grow_line_tables(file);
-      starts = file->line_starts;
-      classes = file->line_class;
-    }
-    starts[i] = line;
-    classes[i] = k;
-    i++;
   }
   file->middle_lines = i;
 }
@@ -235,6 +257,7 @@ void read_lines(input_file sides[2]) {
   equivs_alloc = sides[0].line_capacity + sides[1].line_capacity + 1;
   if (equivs_alloc >= INT64_MAX / 32) xalloc_die();
   equivs = static_cast<equiv_class *>(xnmalloc(equivs_alloc, sizeof *equivs));
+  equivs[0] = equiv_class{};  // read, harmlessly, when an empty bucket is prefetched
   equivs_index = 1;
   // About a third as many buckets as lines, a prime.
   int i = 9;
