@@ -122,6 +122,9 @@ static int compare_lines(file_pair *pair) {
   shift_boundaries(sides);
   change_record *script =
       output_style == STYLE_ED ? build_reverse_script(sides) : build_script(sides);
+  // The printers read the pair through `files`; keep it current.
+  files[0] = sides[0];
+  files[1] = sides[1];
 
   int changes;
   if (ignore_blank_lines || (ignore_regexp_list.pattern_text && ignore_regexp.buffer))

@@ -31,6 +31,8 @@ void run_cases(std::vector<format_case> const &cases) {
     dir.write("a", c.file0);
     dir.write("b", c.file1);
     run_options o;
+    o.argv0 = "diff";
+  o.argv0 = "diff";
     o.args = c.args;
     o.args.push_back("a");
     o.args.push_back("b");
@@ -219,6 +221,7 @@ TEST(DiffFormats, RecursivePairHeader) {
   dir.write("d1/s p", "a\n");
   dir.write("d2/s p", "b\n");
   run_options o;
+  o.argv0 = "diff";
   o.cwd = dir.path();
   o.args = {"-r", "-B", "d1", "d2"};
   run_result r = run_program("diff", o);
@@ -249,6 +252,7 @@ TEST(DiffPaginate, OutputGoesThroughPr) {
   dir.write("a", abcde);
   dir.write("b", axcdef);
   run_options o;
+  o.argv0 = "diff";
   o.cwd = dir.path();
   o.args = {"-l", "a", "b"};
   run_result r = run_program("diff", o);
@@ -265,6 +269,7 @@ TEST(DiffPaginate, NoticesComeAfterPaginatedOutput) {
   dir.write("d2/x", "b\n");
   dir.write("d1/only", "a\n");
   run_options o;
+  o.argv0 = "diff";
   o.cwd = dir.path();
   o.args = {"--paginate", "-r", "d1", "d2"};
   run_result r = run_program("diff", o);
@@ -279,6 +284,7 @@ TEST(DiffPaginate, PaginatorKilledIsReported) {
   dir.write("a", "a\n");
   dir.write("b", "b\n");
   run_options o;
+  o.argv0 = "diff";
   o.cwd = dir.path();
   o.args = {"-l", "a", "b"};
   o.close_stdout_reader = true;  // pr dies of SIGPIPE writing its page
@@ -292,6 +298,7 @@ TEST(DiffPaginate, PaginatorFailureStatusIsReported) {
   dir.write("a", "a\n");
   dir.write("b", "b\n");
   run_options o;
+  o.argv0 = "diff";
   o.cwd = dir.path();
   o.args = {"-l", "a", "b"};
   o.close_stdout_reader = true;
@@ -329,6 +336,8 @@ TEST(DiffWriteErrors, FullDevice) {
     big_pair p;
     if (!big) p.dir.write("b", "x\n");
     run_options o;
+    o.argv0 = "diff";
+  o.argv0 = "diff";
     o.cwd = p.dir.path();
     o.args = {"a", "b"};
     o.stdout_path = "/dev/full";
@@ -341,6 +350,7 @@ TEST(DiffWriteErrors, FullDevice) {
 TEST(DiffWriteErrors, ClosedPipe) {
   big_pair p;
   run_options o;
+  o.argv0 = "diff";
   o.cwd = p.dir.path();
   o.args = {"a", "b"};
   o.close_stdout_reader = true;

@@ -125,7 +125,10 @@ run_result run_diff(prepared_pair const &p, std::string const &style) {
   if (!style.empty()) args.push_back(style);
   args.push_back(p.path0);
   args.push_back(p.path1);
-  return run_program("diff", args);
+  run_options o;
+  o.argv0 = "diff";
+  o.args = args;
+  return run_program("diff", o);
 }
 
 // Status and stderr of diff in the ed styles: a missing final newline on
@@ -188,8 +191,10 @@ TEST(DiffRoundTrip, ForwardEdThroughApplier) {
     run_result d = run_diff(p, "-f");
     expect_ed_status(p, d);
     std::string result;
-    ASSERT_TRUE(apply_forward_ed(p.pair.file0, d.out, &result)) << d.out.substr(0, 2000);
-    EXPECT_TRUE(with_final_newline(result) == with_final_newline(p.pair.file1))
+    // Like ed, the applier reads file 0 with its final newline supplied.
+    ASSERT_TRUE(apply_forward_ed(with_final_newline(p.pair.file0), d.out, &result))
+        << d.out.substr(0, 2000);
+    EXPECT_TRUE(result == with_final_newline(p.pair.file1))
         << "applied file differs";
   }
 }
