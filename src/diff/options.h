@@ -7,11 +7,6 @@
 
 #include "src/diff/settings.h"
 
-// Widths and tab sizes above this are refused: the side-by-side column
-// arithmetic adds a width and a tab size and doubles a tab size, so each
-// must stay far enough below INT64_MAX for that to fit.
-#define MAX_COLUMNS (INT64_MAX / 4)
-
 struct command_line_state {
   int previous_option;     // option character read last; -1 before the first
   lin digit_context;       // value built by -0 ... -9; -1 when none was given

@@ -10,6 +10,11 @@
 
 typedef int64_t lin;  // a line count or line index
 
+// Widths and tab sizes above this are refused: the side-by-side column
+// arithmetic adds a width and a tab size and doubles a tab size, so each
+// must stay far enough below INT64_MAX for that to fit.
+#define MAX_COLUMNS (INT64_MAX / 4)
+
 enum output_style_value {
   STYLE_UNSET = 0,
   STYLE_NORMAL = 1,        // --normal, default
@@ -47,7 +52,7 @@ enum group_format_index { GROUP_UNCHANGED = 0, GROUP_OLD = 1, GROUP_NEW = 2, GRO
 extern output_style_value output_style;  // output format; style options, default normal
 extern lin context;               // context lines; -c -C -u -U, digit options, -p (3)
 extern lin horizon_lines;         // common lines kept around the middle; --horizon-lines, >= context
-extern uint64_t tabsize;          // tab stop distance; --tabsize, default 8
+extern uint64_t tabsize;          // tab stop distance; --tabsize, default 8; 1 to MAX_COLUMNS
 extern lin sidemerge_half_width;      // side by side: width of each half column (derived)
 extern lin sidemerge_column2_offset;  // side by side: column of the right half (derived)
 extern white_space_mode ignore_white_space;  // -E -Z -b -w
