@@ -325,6 +325,36 @@ struct big_pair {
   }
 };
 
+// Builds of diff whose paginator is absent or not executable: the output
+// goes into the pipe, the child's status is reported, and the status is 2.
+TEST(DiffPaginate, PaginatorThatCannotStart) {
+  struct {
+    char const *name;
+    char const *program;
+    std::string err;
+  } const cases[] = {
+      {"absent", LW_DIFF_MISSING_PR, "diff: subsidiary program '/nonexistent/pr' not found\n"},
+      {"not executable", LW_DIFF_UNRUNNABLE_PR,
+       "diff: subsidiary program '/dev/null' could not be invoked\n"},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    big_pair p;  // more than a pipe holds, so writes meet the ended child
+    run_options o;
+    o.argv0 = "diff";
+    o.cwd = p.dir.path();
+    o.args = {"-l", "a", "b"};
+    run_result r = run_program(c.program, o);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 2);
+    p.dir.write("b", "x\n");  // and a small output, written only at the close
+    r = run_program(c.program, o);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 2);
+  }
+}
+
 bool is_write_failure(std::string const &err) {
   return err == "diff: write failed\n" ||
          err.rfind("diff: standard output: ", 0) == 0;
