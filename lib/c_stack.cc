@@ -40,6 +40,8 @@ static void find_stack_bounds(void) {
     }
   }
   // Fall back on the current frame as the top and the limit as the size.
+  // (An unlimited stack has no edge to overflow at: it grows until memory
+  // runs out, so any size will do.)
   char here;
   uintptr_t top = (reinterpret_cast<uintptr_t>(&here) | (page_size - 1)) + 1;
   rlimit rl;
