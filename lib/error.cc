@@ -34,7 +34,11 @@ void error(int status, int errnum, char const *format, ...) {
   putc('\n', stderr);
   fflush(stderr);
   if (status != 0) {
-    if (fatal_cleanup) fatal_cleanup();
+    // Once only: a clean-up that itself ends in a fatal error (memory
+    // exhausted while stopping a child) must not start over.
+    void (*cleanup)(void) = fatal_cleanup;
+    fatal_cleanup = nullptr;
+    if (cleanup) cleanup();
     exit(status);
   }
 }

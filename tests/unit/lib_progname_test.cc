@@ -63,4 +63,22 @@ TEST(ErrorDeath, NonZeroStatusExits) {
               "^prog: bad 'x'\nprog: Try 'prog --help' for more information.\n$");
 }
 
+// A clean-up that fails in turn: it must run once, and its own fatal
+// error ends the program.
+void failing_cleanup(void) {
+  fputs("cleanup\n", stderr);
+  error(4, 0, "%s", "cleanup failed");
+}
+
+TEST(ErrorDeath, CleanupRunsOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  set_program_name("prog");
+  EXPECT_EXIT(
+      {
+        fatal_cleanup = failing_cleanup;
+        error(2, 0, "%s", "first");
+      },
+      testing::ExitedWithCode(4), "^prog: first\ncleanup\nprog: cleanup failed\n$");
+}
+
 }  // namespace

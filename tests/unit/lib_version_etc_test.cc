@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "lib/proper_name.h"
 #include "lib/system.h"
 #include "lib/version_etc.h"
 #include "tests/support/files.h"
@@ -118,6 +121,19 @@ TEST(HelpTail, ThreeLinesAfterAnEmptyOne) {
   EXPECT_NE(last.find(": <"), std::string::npos) << last;
   EXPECT_EQ(last.substr(last.size() - 2), ">\n");
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProperName, SpeltInTheLocaleOrAscii) {
+  EXPECT_STREQ(proper_name_utf8("Francois Pinard", "Fran\u00e7ois Pinard"), "Francois Pinard");
+  if (setlocale(LC_ALL, "C.UTF-8")) {
+    EXPECT_STREQ(proper_name_utf8("Francois Pinard", "Fran\u00e7ois Pinard"),
+                 "Fran\u00e7ois Pinard");
+    setlocale(LC_ALL, "C");
+  }
 }
 
 }  // namespace
