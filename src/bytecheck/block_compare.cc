@@ -1,9 +1,15 @@
 // Finding the first differing byte of two blocks a machine word at a time,
 // optionally counting the newlines passed, and the printable form of a byte.
+// Where the machine has 16-byte vector registers, equal stretches are passed
+// over with those, and the differing byte is read off the comparison mask.
 #include <cctype>
 #include <cstring>
 
 #include "src/bytecheck/bytecheck.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -33,51 +39,123 @@ inline uint64_t sum_lanes(uint64_t w) {
   return (pairs * 0x0001000100010001) >> 48;
 }
 
-// Bytes of four words at once; a group is read only when it might be equal.
-constexpr size_t group = 4 * sizeof(uint64_t);
-static_assert(group <= COMPARE_OVERREAD);
+#ifdef __SSE2__
 
-inline bool group_equal(char const *p0, char const *p1) {
-  return ((load(p0) ^ load(p1)) | (load(p0 + 8) ^ load(p1 + 8)) |
-          (load(p0 + 16) ^ load(p1 + 16)) | (load(p0 + 24) ^ load(p1 + 24))) == 0;
+inline __m128i load_vector(char const *p) {
+  return _mm_loadu_si128(reinterpret_cast<__m128i const *>(p));
 }
+
+// Bit I set when byte I of the two 16-byte vectors at P0 and P1 is equal.
+inline uint64_t equal_mask(char const *p0, char const *p1) {
+  return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load_vector(p0), load_vector(p1))));
+}
+
+// Offset of the first difference; the scan looks at 64 bytes at a time.
+inline size_t first_difference(char const *p0, char const *p1) {
+  static_assert(64 <= COMPARE_OVERREAD);
+  char const *start = p0;
+  for (;; p0 += 64, p1 += 64) {
+    __m128i e0 = _mm_cmpeq_epi8(load_vector(p0), load_vector(p1));
+    __m128i e1 = _mm_cmpeq_epi8(load_vector(p0 + 16), load_vector(p1 + 16));
+    __m128i e2 = _mm_cmpeq_epi8(load_vector(p0 + 32), load_vector(p1 + 32));
+    __m128i e3 = _mm_cmpeq_epi8(load_vector(p0 + 48), load_vector(p1 + 48));
+    __m128i all = _mm_and_si128(_mm_and_si128(e0, e1), _mm_and_si128(e2, e3));
+    if (_mm_movemask_epi8(all) != 0xffff) break;
+  }
+  uint64_t equal = equal_mask(p0, p1) | equal_mask(p0 + 16, p1 + 16) << 16 |
+                   equal_mask(p0 + 32, p1 + 32) << 32 | equal_mask(p0 + 48, p1 + 48) << 48;
+  return static_cast<size_t>(p0 - start) + static_cast<size_t>(__builtin_ctzll(~equal));
+}
+
+// As first_difference, adding the newlines before the difference to *COUNT.
+inline size_t first_difference_counting(char const *p0, char const *p1, int64_t *count) {
+  __m128i const newline_vector = _mm_set1_epi8('\n');
+  __m128i const zero = _mm_setzero_si128();
+  char const *start = p0;
+  for (;;) {
+    // Per-lane counts: each round adds at most 2 to a lane, so 127 rounds
+    // stay below 256.
+    __m128i lanes = zero;
+    int rounds = 0;
+    for (; rounds < 127; rounds++, p0 += 32, p1 += 32) {
+      __m128i a0 = load_vector(p0), a1 = load_vector(p0 + 16);
+      __m128i e0 = _mm_cmpeq_epi8(a0, load_vector(p1));
+      __m128i e1 = _mm_cmpeq_epi8(a1, load_vector(p1 + 16));
+      if (_mm_movemask_epi8(_mm_and_si128(e0, e1)) != 0xffff) break;
+      // A newline lane compares as all ones, that is -1.
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(a0, newline_vector));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(a1, newline_vector));
+    }
+    __m128i sums = _mm_sad_epu8(lanes, zero);
+    *count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    if (rounds < 127) break;
+  }
+  uint64_t equal = equal_mask(p0, p1) | equal_mask(p0 + 16, p1 + 16) << 16;
+  int offset = __builtin_ctzll(~equal);
+  uint64_t newline_bits =
+      static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load_vector(p0), newline_vector))) |
+      static_cast<uint64_t>(static_cast<uint16_t>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(load_vector(p0 + 16), newline_vector))))
+          << 16;
+  // Only the newlines before the differing byte.
+  *count += __builtin_popcountll(newline_bits & ((uint64_t{1} << offset) - 1));
+  return static_cast<size_t>(p0 - start) + static_cast<size_t>(offset);
+}
+
+#endif
 
 }  // namespace
 
-size_t block_compare(void const *v0, void const *v1) {
+size_t block_compare_words(void const *v0, void const *v1) {
   char const *p0 = static_cast<char const *>(v0);
   char const *p1 = static_cast<char const *>(v1);
   char const *start = p0;
-  while (group_equal(p0, p1)) p0 += group, p1 += group;
   while (load(p0) == load(p1)) p0 += 8, p1 += 8;
   while (*p0 == *p1) p0++, p1++;
   return static_cast<size_t>(p0 - start);
 }
 
-size_t block_compare_and_count(void const *v0, void const *v1, int64_t *line_number) {
+size_t block_compare_and_count_words(void const *v0, void const *v1, int64_t *line_number) {
   char const *p0 = static_cast<char const *>(v0);
   char const *p1 = static_cast<char const *>(v1);
-  char const *start = p0;
   int64_t count = 0;
-  // Per-lane newline counts; each round adds at most 4 to a lane, so 63
-  // rounds stay below 256.
-  for (;;) {
+  char const *start = p0;
+  // Per-lane newline counts, summed before a lane can reach 256.
+  for (bool equal = true; equal;) {
     uint64_t lanes = 0;
-    int rounds = 0;
-    while (rounds < 63 && group_equal(p0, p1)) {
-      lanes += newline_lanes(load(p0)) + newline_lanes(load(p0 + 8)) +
-               newline_lanes(load(p0 + 16)) + newline_lanes(load(p0 + 24));
-      p0 += group, p1 += group;
-      rounds++;
+    for (int rounds = 0; rounds < 255; rounds++, p0 += 8, p1 += 8) {
+      uint64_t w = load(p0);
+      if (w != load(p1)) {
+        equal = false;
+        break;
+      }
+      lanes += newline_lanes(w);
     }
     count += sum_lanes(lanes);
-    if (rounds < 63) break;
   }
-  for (uint64_t w; (w = load(p0)) == load(p1); p0 += 8, p1 += 8)
-    count += sum_lanes(newline_lanes(w));
   for (; *p0 == *p1; p0++, p1++) count += *p0 == '\n';
   *line_number += count;
   return static_cast<size_t>(p0 - start);
+}
+
+size_t block_compare(void const *p0, void const *p1) {
+#ifdef __SSE2__
+  return first_difference(static_cast<char const *>(p0), static_cast<char const *>(p1));
+#else
+  return block_compare_words(p0, p1);
+#endif
+}
+
+size_t block_compare_and_count(void const *p0, void const *p1, int64_t *line_number) {
+#ifdef __SSE2__
+  int64_t count = 0;
+  size_t offset = first_difference_counting(static_cast<char const *>(p0),
+                                            static_cast<char const *>(p1), &count);
+  *line_number += count;
+  return offset;
+#else
+  return block_compare_and_count_words(p0, p1, line_number);
+#endif
 }
 
 void sprintc(char *buf, unsigned char c) {

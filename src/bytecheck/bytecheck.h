@@ -79,8 +79,8 @@ void close_inputs(void);
 int bytecheck(void);
 
 // Bytes a block comparison may read past the first difference: the scan
-// looks at four words at once.
-constexpr size_t COMPARE_OVERREAD = 32;
+// looks at up to 64 bytes at once.
+constexpr size_t COMPARE_OVERREAD = 64;
 
 // Offset of the first differing byte of the two blocks. REQUIRES: the
 // blocks differ somewhere (the sentinel) and both stay readable for
@@ -89,6 +89,11 @@ size_t block_compare(void const *p0, void const *p1);
 
 // As block_compare, adding to *LINE_NUMBER the newlines before the difference.
 size_t block_compare_and_count(void const *p0, void const *p1, int64_t *line_number);
+
+// The same two scans a word at a time without vector registers; the two
+// above use them on machines that have none.
+size_t block_compare_words(void const *p0, void const *p1);
+size_t block_compare_and_count_words(void const *p0, void const *p1, int64_t *line_number);
 
 // Writes the printable form of byte C (at most four characters) and a NUL
 // into BUF.

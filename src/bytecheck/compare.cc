@@ -81,7 +81,7 @@ static void print_listing_line(int width, int64_t byte_number, unsigned char c0,
     p += len;
   }
   *p++ = '\n';
-  fwrite(line, 1, static_cast<size_t>(p - line), stdout);
+  fwrite_unlocked(line, 1, static_cast<size_t>(p - line), stdout);
 }
 
 // Column width of byte numbers in the listing: digits of the largest byte

@@ -57,19 +57,23 @@ void check(std::string const &name, std::string const &d0, std::string const &d1
   size_t want_offset;
   int64_t want_lines;
   reference(d0, d1, &want_offset, &want_lines);
-  block_pair plain(d0, d1);
-  EXPECT_EQ(block_compare(plain.b0, plain.b1), want_offset) << name;
-  block_pair counted(d0, d1);
+  block_pair p(d0, d1);
+  EXPECT_EQ(block_compare(p.b0, p.b1), want_offset) << name;
+  EXPECT_EQ(block_compare_words(p.b0, p.b1), want_offset) << name << ", words";
   int64_t lines = 10;
-  EXPECT_EQ(block_compare_and_count(counted.b0, counted.b1, &lines), want_offset) << name;
+  EXPECT_EQ(block_compare_and_count(p.b0, p.b1, &lines), want_offset) << name;
   EXPECT_EQ(lines, 10 + want_lines) << name;
+  lines = 10;
+  EXPECT_EQ(block_compare_and_count_words(p.b0, p.b1, &lines), want_offset) << name << ", words";
+  EXPECT_EQ(lines, 10 + want_lines) << name << ", words";
 }
 
 TEST(BlockCompare, AgainstReferenceAroundWordAndBlockBoundaries) {
   std::mt19937 rng(42);
-  size_t const sizes[] = {0,   1,   7,   8,   9,   15,   16,   31,   32,   33,   63,
-                          64,  65,  255, 256, 257, 2015, 2016, 2017, 4095, 4096, 4097,
-                          8191, 8192, 8193, 65536 + 3};
+  size_t const sizes[] = {0,    1,    7,    8,    9,    15,   16,   17,   31,   32,
+                          33,   47,   48,   63,   64,   65,   127,  128,  129,  255,
+                          256,  257,  2015, 2016, 2017, 2039, 2040, 2041, 4063, 4064,
+                          4065, 4095, 4096, 4097, 8191, 8192, 8193, 65536 + 3};
   for (size_t n : sizes) {
     for (int density : {0, 3, 50, 100}) {
       std::string a = random_text(rng, n, density);
@@ -79,7 +83,9 @@ TEST(BlockCompare, AgainstReferenceAroundWordAndBlockBoundaries) {
         check(tag + " shorter second", a, a.substr(0, n - 1));
         check(tag + " shorter first", a.substr(0, n / 2), a);
       }
-      for (size_t at : {size_t{0}, size_t{1}, n / 2, n - 1, n - 8, n - 9, size_t{7}, size_t{8}}) {
+      for (size_t at : {size_t{0}, size_t{1}, n / 2, n - 1, n - 8, n - 9, n - 31, n - 33,
+                        size_t{7}, size_t{8}, size_t{15}, size_t{16}, size_t{31}, size_t{32},
+                        size_t{63}, size_t{64}}) {
         if (at >= n) continue;
         std::string b = a;
         b[at] = static_cast<char>(b[at] ^ (1 << (rng() % 8)));
@@ -108,8 +114,10 @@ TEST(BlockCompare, UnalignedStart) {
   std::string b = a;
   b[40] = '!';
   block_pair p(a, b);
-  for (size_t start = 0; start < 40; start++)
+  for (size_t start = 0; start < 40; start++) {
     EXPECT_EQ(block_compare(p.b0 + start, p.b1 + start), 40 - start) << start;
+    EXPECT_EQ(block_compare_words(p.b0 + start, p.b1 + start), 40 - start) << start;
+  }
 }
 
 TEST(Sprintc, CLocale) {
