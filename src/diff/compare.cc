@@ -114,7 +114,6 @@ static int compare_lines(file_pair *pair) {
   discard_confusing_lines(sides);
   search_context ctx;
   init_search_context(&ctx, sides);
-  ctx.use_heuristic = speed_large_files;
   files[0] = sides[0];
   files[1] = sides[1];
   compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, minimal, &ctx);
