@@ -16,7 +16,8 @@ void error(int status, int errnum, char const *format, ...) LW_PRINTF(3, 4);
 
 // Optional hook run by the shared routines just before they end the program
 // with a fatal message (sidemerge stops its child and removes its temporary
-// file here). Null by default.
+// file here). Null by default; cleared before it runs, so it runs at most
+// once even when it fails fatally itself.
 extern void (*fatal_cleanup)(void);
 
 // Usage error: prints REASON (translated, with OPERAND for its %s) when not
