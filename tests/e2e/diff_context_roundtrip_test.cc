@@ -3,6 +3,7 @@
 // git apply in a scratch repository accepts the unified output the same way.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,84 @@ std::vector<pair_spec> round_trip_pairs() {
   return pairs;
 }
 
+// Splits TEXT into lines, each with its newline when it has one.
+std::vector<std::string> split_lines(std::string const &text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// A small applier of the context format, reading empty sections the way the
+// format defines them: a range "N" over no lines means "after line N". It
+// checks every old line against FILE0 and returns false on any mismatch.
+bool apply_context_diff(std::string const &file0, std::string const &diff, std::string *result) {
+  std::vector<std::string> const old_lines = split_lines(file0);
+  std::vector<std::string> lines = split_lines(diff);
+  // A missing-newline marker takes the newline off the line before it.
+  std::vector<std::string> body;
+  for (size_t i = 2; i < lines.size(); i++) {
+    if (lines[i].rfind("\\ ", 0) == 0) {
+      if (body.empty() || body.back().empty() || body.back().back() != '\n') return false;
+      body.back().pop_back();
+    } else {
+      body.push_back(lines[i]);
+    }
+  }
+  auto range_first = [](std::string const &line, size_t skip) { return atol(line.c_str() + skip); };
+  size_t cursor = 0;  // next old line to copy
+  result->clear();
+  size_t i = 0;
+  while (i < body.size()) {
+    if (body[i].rfind("***************", 0) != 0) return false;
+    if (++i >= body.size() || body[i].rfind("*** ", 0) != 0) return false;
+    long old_first = range_first(body[i++], 4);
+    std::vector<std::string> old_section, new_section;
+    while (i < body.size() && body[i].rfind("--- ", 0) != 0) old_section.push_back(body[i++]);
+    if (i >= body.size()) return false;
+    i++;
+    while (i < body.size() && body[i].rfind("***************", 0) != 0) new_section.push_back(body[i++]);
+    // Each section line is a flag, a space, then the text.
+    std::vector<std::string> expected_old, replacement;
+    if (!old_section.empty()) {
+      for (auto const &l : old_section) expected_old.push_back(l.substr(2));
+    } else {
+      for (auto const &l : new_section)
+        if (l[0] != '+') expected_old.push_back(l.substr(2));
+    }
+    if (!new_section.empty()) {
+      for (auto const &l : new_section) replacement.push_back(l.substr(2));
+    } else {
+      for (auto const &l : old_section)
+        if (l[0] != '-') replacement.push_back(l.substr(2));
+    }
+    size_t start = expected_old.empty() ? old_first : old_first - 1;  // 0-based
+    if (start < cursor || start + expected_old.size() > old_lines.size()) return false;
+    while (cursor < start) *result += old_lines[cursor++];
+    for (auto const &l : expected_old)
+      if (old_lines[cursor++] != l) return false;
+    for (auto const &l : replacement) *result += l;
+  }
+  while (cursor < old_lines.size()) *result += old_lines[cursor++];
+  return true;
+}
+
+// True when some hunk of a context diff deletes without inserting: its new
+// range line is followed by the next hunk or the end.
+bool has_deletion_only_hunk(std::string const &diff) {
+  std::vector<std::string> lines = split_lines(diff);
+  for (size_t i = 2; i < lines.size(); i++)
+    if (lines[i].rfind("--- ", 0) == 0 && lines[i].find(" ----") != std::string::npos &&
+        (i + 1 == lines.size() || lines[i + 1].rfind("***************", 0) == 0))
+      return true;
+  return false;
+}
+
 std::string describe(pair_spec const &spec, std::string const &style, int context) {
   return std::string(spec.name) + ", " + style + " " + std::to_string(context);
 }
@@ -45,6 +124,14 @@ TEST(DiffContextRoundTrip, PatchRebuildsSecondFile) {
         if (d.status == 0) {
           EXPECT_EQ(d.out, "") << what;
           continue;
+        }
+        if (style[1] == 'C') {
+          std::string applied;
+          EXPECT_TRUE(apply_context_diff(pair.file0, d.out, &applied) && applied == pair.file1)
+              << what << ", local applier\n" << d.out;
+          // With no context, "--- N ----" over no lines reads to patch as
+          // line N itself, so it cannot apply a hunk that only deletes.
+          if (context == 0 && has_deletion_only_hunk(d.out)) continue;
         }
         std::string const patch_file = dir.write("p", d.out);
         std::string const result = dir / "result";
