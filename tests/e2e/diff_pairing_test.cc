@@ -96,6 +96,8 @@ TEST(DiffPairing, DirectoryAgainstFile) {
        "diff: cannot compare '-' to a directory\n", 2},
       {"directory against stdin", {{'d', "d", ""}}, {"d", "-"}, "",
        "diff: cannot compare '-' to a directory\n", 2},
+      {"directories under -D", {{'d', "d", ""}, {'d', "e", ""}}, {"-D", "X", "d", "e"}, "",
+       "diff: -D option not supported with directories\n", 2},
   });
 }
 
