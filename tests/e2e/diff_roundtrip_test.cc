@@ -109,11 +109,11 @@ std::string with_final_newline(std::string text) {
 }
 
 struct prepared_pair {
-  pair_spec spec;
+  pair_recipe recipe;
   generated_pair pair;
   scratch_dir dir;
   std::string path0, path1;
-  explicit prepared_pair(pair_spec const &s) : spec(s), pair(generate_pair(s)) {
+  explicit prepared_pair(pair_recipe const &s) : recipe(s), pair(generate_pair(s)) {
     path0 = dir.write("old", pair.file0);
     path1 = dir.write("new", pair.file1);
   }
@@ -147,9 +147,9 @@ void expect_ed_status(prepared_pair const &p, run_result const &r) {
 }
 
 TEST(DiffRoundTrip, NormalThroughPatch) {
-  for (pair_spec const &spec : standard_pairs()) {
-    SCOPED_TRACE(spec.name);
-    prepared_pair p(spec);
+  for (pair_recipe const &recipe : standard_pairs()) {
+    SCOPED_TRACE(recipe.name);
+    prepared_pair p(recipe);
     run_result d = run_diff(p, "");
     EXPECT_EQ(d.err, "");
     ASSERT_EQ(d.status, p.same() ? 0 : 1);
@@ -167,9 +167,9 @@ TEST(DiffRoundTrip, NormalThroughPatch) {
 }
 
 TEST(DiffRoundTrip, EdScriptThroughEd) {
-  for (pair_spec const &spec : standard_pairs()) {
-    SCOPED_TRACE(spec.name);
-    prepared_pair p(spec);
+  for (pair_recipe const &recipe : standard_pairs()) {
+    SCOPED_TRACE(recipe.name);
+    prepared_pair p(recipe);
     run_result d = run_diff(p, "-e");
     expect_ed_status(p, d);
     run_options o;
@@ -183,11 +183,11 @@ TEST(DiffRoundTrip, EdScriptThroughEd) {
 }
 
 TEST(DiffRoundTrip, ForwardEdThroughApplier) {
-  for (pair_spec const &spec : standard_pairs()) {
+  for (pair_recipe const &recipe : standard_pairs()) {
     // A lone dot line cannot be told from the terminator in this format.
-    if (spec.extras & PAIR_DOT_LINES) continue;
-    SCOPED_TRACE(spec.name);
-    prepared_pair p(spec);
+    if (recipe.extras & PAIR_DOT_LINES) continue;
+    SCOPED_TRACE(recipe.name);
+    prepared_pair p(recipe);
     run_result d = run_diff(p, "-f");
     expect_ed_status(p, d);
     std::string result;
@@ -200,9 +200,9 @@ TEST(DiffRoundTrip, ForwardEdThroughApplier) {
 }
 
 TEST(DiffRoundTrip, RcsThroughApplier) {
-  for (pair_spec const &spec : standard_pairs()) {
-    SCOPED_TRACE(spec.name);
-    prepared_pair p(spec);
+  for (pair_recipe const &recipe : standard_pairs()) {
+    SCOPED_TRACE(recipe.name);
+    prepared_pair p(recipe);
     run_result d = run_diff(p, "-n");
     EXPECT_EQ(d.err, "");
     ASSERT_EQ(d.status, p.same() ? 0 : 1);

@@ -47,11 +47,11 @@ void edit_at(std::vector<std::string> &lines, size_t pos, random_source &r, unsi
 
 }  // namespace
 
-generated_pair generate_pair(pair_spec const &spec) {
-  random_source r(spec.seed);
+generated_pair generate_pair(pair_recipe const &recipe) {
+  random_source r(recipe.seed);
   std::vector<std::string> lines0;
-  for (int i = 0; i < spec.lines0; i++) lines0.push_back(random_line(r, spec.extras));
-  if ((spec.extras & PAIR_LONG_LINE) && !lines0.empty()) {
+  for (int i = 0; i < recipe.lines0; i++) lines0.push_back(random_line(r, recipe.extras));
+  if ((recipe.extras & PAIR_LONG_LINE) && !lines0.empty()) {
     std::string long_line(1 << 20, 'q');
     long_line[12345] = 'r';
     lines0[lines0.size() / 2] = long_line;
@@ -59,43 +59,43 @@ generated_pair generate_pair(pair_spec const &spec) {
 
   std::vector<std::string> lines1 = lines0;
   int n = static_cast<int>(lines1.size());
-  switch (spec.pattern) {
+  switch (recipe.pattern) {
     case CHANGE_NONE:
       break;
     case CHANGE_TOP:
-      for (int e = 0; e < spec.edits; e++) edit_at(lines1, r.below(3), r, spec.extras);
+      for (int e = 0; e < recipe.edits; e++) edit_at(lines1, r.below(3), r, recipe.extras);
       break;
     case CHANGE_BOTTOM:
-      for (int e = 0; e < spec.edits; e++) {
+      for (int e = 0; e < recipe.edits; e++) {
         size_t size = lines1.size();
-        edit_at(lines1, size - (size < 3 ? size : r.below(3)), r, spec.extras);
+        edit_at(lines1, size - (size < 3 ? size : r.below(3)), r, recipe.extras);
       }
       break;
     case CHANGE_RUNS:
-      for (int e = 0; e < spec.edits; e++) {
+      for (int e = 0; e < recipe.edits; e++) {
         size_t pos = r.below(static_cast<int>(lines1.size()) + 1);
-        for (int k = 0; k < 4; k++) edit_at(lines1, pos + k, r, spec.extras);
+        for (int k = 0; k < 4; k++) edit_at(lines1, pos + k, r, recipe.extras);
       }
       break;
     case CHANGE_SCATTERED:
-      for (int e = 0; e < spec.edits; e++) edit_at(lines1, r.below(n + 1), r, spec.extras);
+      for (int e = 0; e < recipe.edits; e++) edit_at(lines1, r.below(n + 1), r, recipe.extras);
       break;
     case CHANGE_REPLACE:
       lines1.clear();
-      for (int i = 0; i < spec.lines1; i++) lines1.push_back(random_line(r, spec.extras));
+      for (int i = 0; i < recipe.lines1; i++) lines1.push_back(random_line(r, recipe.extras));
       break;
   }
-  if (spec.extras & PAIR_LONG_LINE) {
+  if (recipe.extras & PAIR_LONG_LINE) {
     for (auto &line : lines1)
       if (line.size() == (1u << 20)) line[54321] = 's';
   }
 
-  bool crlf = spec.extras & PAIR_CRLF;
-  return {join(lines0, !(spec.extras & PAIR_NO_NEWLINE_0), crlf),
-          join(lines1, !(spec.extras & PAIR_NO_NEWLINE_1), crlf)};
+  bool crlf = recipe.extras & PAIR_CRLF;
+  return {join(lines0, !(recipe.extras & PAIR_NO_NEWLINE_0), crlf),
+          join(lines1, !(recipe.extras & PAIR_NO_NEWLINE_1), crlf)};
 }
 
-std::vector<pair_spec> standard_pairs() {
+std::vector<pair_recipe> standard_pairs() {
   return {
       {"identical", 1, 40, 0, CHANGE_NONE, 0, 0},
       {"both empty", 2, 0, 0, CHANGE_NONE, 0, 0},

@@ -27,7 +27,7 @@ enum : unsigned {
   PAIR_LONG_LINE = 1u << 4,     // a 1 MB line in file 0, changed in file 1
 };
 
-struct pair_spec {
+struct pair_recipe {
   char const *name;
   uint32_t seed;
   int lines0;              // lines of file 0 (0: empty)
@@ -42,7 +42,10 @@ struct generated_pair {
   std::string file1;
 };
 
-generated_pair generate_pair(pair_spec const &spec);
+// The first name of pair_recipe, still used by older tests.
+using pair_spec = pair_recipe;
+
+generated_pair generate_pair(pair_recipe const &recipe);
 
 // A table of pairs covering the usual trouble spots, for any format.
-std::vector<pair_spec> standard_pairs();
+std::vector<pair_recipe> standard_pairs();
