@@ -51,5 +51,15 @@ printf 'input: %s lines, %s and %s bytes\n' "$lines" "$(wc -c <"$file0")" "$(wc 
 printf '%-28s %10s %12s\n' program 'wall (s)' 'output bytes'
 printf '%-28s %10.3f %12d\n' "diff -u" "$ours" "$ours_bytes"
 printf '%-28s %10.3f %12d\n' "git diff --no-index -U3" "$peer" "$peer_bytes"
+# git shows a function line after every hunk range by default; without that
+# text (and git's own header lines) the two outputs should match exactly.
+body_bytes() {
+  awk '/^diff --git |^index / && !seen_hunk { next }
+       /^@@ / { seen_hunk = 1; sub(/ @@ .*/, " @@") }
+       /^(---|\+\+\+) / && !seen_hunk { next }
+       { n += length($0) + 1 } END { printf "%d", n }' "$1"
+}
+printf 'hunk lines without headers and function text: %s and %s bytes\n' \
+  "$(body_bytes "$ours_out")" "$(body_bytes "$peer_out")"
 awk -v o="$ours" -v p="$peer" -v ob="$ours_bytes" -v pb="$peer_bytes" \
   'BEGIN { printf "time ratio %.3f (target <= 0.7), output ratio %.4f\n", o / p, ob / pb }'
