@@ -2,6 +2,7 @@
 #include "lib/block_read.h"
 
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 

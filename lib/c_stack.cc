@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
 #include <cstdint>
 
 #include "lib/error.h"

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
 #include <cstdarg>
 
 #include "lib/progname.h"

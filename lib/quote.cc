@@ -5,6 +5,7 @@
 
 #include <langinfo.h>
 #include <strings.h>
+
 #include <cctype>
 #include <cwchar>
 #include <cwctype>
@@ -17,8 +18,8 @@ namespace {
 // A growing text; the buffer is kept across uses of a slot.
 struct text_buffer {
   char *data = nullptr;
-  size_t size = 0;      // allocated bytes
-  size_t length = 0;    // bytes in use, excluding the terminating NUL
+  size_t size = 0;    // allocated bytes
+  size_t length = 0;  // bytes in use, excluding the terminating NUL
 };
 
 void put_bytes(text_buffer *b, char const *bytes, size_t n) {
@@ -34,8 +35,7 @@ void put_bytes(text_buffer *b, char const *bytes, size_t n) {
 void put_char(text_buffer *b, char c) { put_bytes(b, &c, 1); }
 
 void put_octal(text_buffer *b, unsigned char c) {
-  char octal[4] = {'\\', static_cast<char>('0' + (c >> 6)),
-                   static_cast<char>('0' + ((c >> 3) & 7)),
+  char octal[4] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
                    static_cast<char>('0' + (c & 7))};
   put_bytes(b, octal, 4);
 }
@@ -43,15 +43,24 @@ void put_octal(text_buffer *b, unsigned char c) {
 // The letter of the escape for C, or 0 when C is copied or octal.
 char escape_letter(unsigned char c) {
   switch (c) {
-    case '\\': return '\\';
-    case '\a': return 'a';
-    case '\b': return 'b';
-    case '\f': return 'f';
-    case '\n': return 'n';
-    case '\r': return 'r';
-    case '\t': return 't';
-    case '\v': return 'v';
-    default: return 0;
+    case '\\':
+      return '\\';
+    case '\a':
+      return 'a';
+    case '\b':
+      return 'b';
+    case '\f':
+      return 'f';
+    case '\n':
+      return 'n';
+    case '\r':
+      return 'r';
+    case '\t':
+      return 't';
+    case '\v':
+      return 'v';
+    default:
+      return 0;
   }
 }
 

@@ -2,13 +2,14 @@
 // message translation and the shared exit statuses.
 #pragma once
 
+#include <libintl.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <libintl.h>
 
 #define _(msgid) gettext(msgid)
 #define N_(msgid) msgid

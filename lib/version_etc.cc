@@ -14,8 +14,8 @@
 #define LW_COPYRIGHT_YEAR "2026"
 #endif
 
-void version_etc(FILE *stream, char const *command, char const *package,
-                 char const *version, char const *const *authors) {
+void version_etc(FILE *stream, char const *command, char const *package, char const *version,
+                 char const *const *authors) {
   fprintf(stream, "%s (%s) %s\n", command, package, version);
   fprintf(stream, "Copyright %s %s %s\n", _("(C)"), LW_COPYRIGHT_YEAR, LW_COPYRIGHT_HOLDER);
   fputs(_("License MIT: The MIT License <https://opensource.org/licenses/MIT>.\n"
@@ -30,10 +30,17 @@ void version_etc(FILE *stream, char const *command, char const *package,
   while (authors[n]) n++;
   char const *const *a = authors;
   switch (n) {
-    case 0: break;
-    case 1: fprintf(stream, _("Written by %s.\n"), a[0]); break;
-    case 2: fprintf(stream, _("Written by %s and %s.\n"), a[0], a[1]); break;
-    case 3: fprintf(stream, _("Written by %s, %s, and %s.\n"), a[0], a[1], a[2]); break;
+    case 0:
+      break;
+    case 1:
+      fprintf(stream, _("Written by %s.\n"), a[0]);
+      break;
+    case 2:
+      fprintf(stream, _("Written by %s and %s.\n"), a[0], a[1]);
+      break;
+    case 3:
+      fprintf(stream, _("Written by %s, %s, and %s.\n"), a[0], a[1], a[2]);
+      break;
     case 4:
       fprintf(stream, _("Written by %s, %s, %s,\nand %s.\n"), a[0], a[1], a[2], a[3]);
       break;
@@ -41,24 +48,24 @@ void version_etc(FILE *stream, char const *command, char const *package,
       fprintf(stream, _("Written by %s, %s, %s,\n%s, and %s.\n"), a[0], a[1], a[2], a[3], a[4]);
       break;
     case 6:
-      fprintf(stream, _("Written by %s, %s, %s,\n%s, %s, and %s.\n"), a[0], a[1], a[2], a[3],
-              a[4], a[5]);
+      fprintf(stream, _("Written by %s, %s, %s,\n%s, %s, and %s.\n"), a[0], a[1], a[2], a[3], a[4],
+              a[5]);
       break;
     case 7:
-      fprintf(stream, _("Written by %s, %s, %s,\n%s, %s, %s, and %s.\n"), a[0], a[1], a[2],
-              a[3], a[4], a[5], a[6]);
+      fprintf(stream, _("Written by %s, %s, %s,\n%s, %s, %s, and %s.\n"), a[0], a[1], a[2], a[3],
+              a[4], a[5], a[6]);
       break;
     case 8:
-      fprintf(stream, _("Written by %s, %s, %s,\n%s, %s, %s, %s,\nand %s.\n"), a[0], a[1],
-              a[2], a[3], a[4], a[5], a[6], a[7]);
+      fprintf(stream, _("Written by %s, %s, %s,\n%s, %s, %s, %s,\nand %s.\n"), a[0], a[1], a[2],
+              a[3], a[4], a[5], a[6], a[7]);
       break;
     case 9:
-      fprintf(stream, _("Written by %s, %s, %s,\n%s, %s, %s, %s,\n%s, and %s.\n"), a[0], a[1],
-              a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
+      fprintf(stream, _("Written by %s, %s, %s,\n%s, %s, %s, %s,\n%s, and %s.\n"), a[0], a[1], a[2],
+              a[3], a[4], a[5], a[6], a[7], a[8]);
       break;
     default:
-      fprintf(stream, _("Written by %s, %s, %s,\n%s, %s, %s, %s,\n%s, and others.\n"), a[0],
-              a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+      fprintf(stream, _("Written by %s, %s, %s,\n%s, %s, %s, %s,\n%s, and others.\n"), a[0], a[1],
+              a[2], a[3], a[4], a[5], a[6], a[7]);
       break;
   }
 }

@@ -5,8 +5,8 @@
 
 // Prints the version text: "COMMAND (PACKAGE) VERSION", the copyright and
 // licence lines, and the author line for the null-terminated AUTHORS.
-void version_etc(FILE *stream, char const *command, char const *package,
-                 char const *version, char const *const *authors);
+void version_etc(FILE *stream, char const *command, char const *package, char const *version,
+                 char const *const *authors);
 
 // Prints the tail of every --help text: report address and home pages.
 void emit_bug_reporting_address(void);

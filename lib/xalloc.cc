@@ -74,12 +74,8 @@ void *x2nrealloc(void *block, size_t *count, size_t size) {
 
 void *x2realloc(void *block, size_t *size) { return x2nrealloc(block, size, 1); }
 
-void *xmemdup(void const *block, size_t size) {
-  return memcpy(xmalloc(size), block, size);
-}
+void *xmemdup(void const *block, size_t size) { return memcpy(xmalloc(size), block, size); }
 
-char *xstrdup(char const *text) {
-  return static_cast<char *>(xmemdup(text, strlen(text) + 1));
-}
+char *xstrdup(char const *text) { return static_cast<char *>(xmemdup(text, strlen(text) + 1)); }
 
 void install_new_handler(void) { std::set_new_handler(xalloc_die); }

@@ -3,7 +3,6 @@
 // reopening; and how it names itself in those messages. Driven through a
 // helper program that starts exactly as the suite's programs do.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 
@@ -113,20 +112,37 @@ TEST(Runtime, Diagnostics) {
     char const *out, *err;
     int status;
   } const cases[] = {
-      {"system text", {"error", "2", "0"}, "before\nafter\n",
-       "crash_helper: cannot frobnicate: No such file or directory\n", 0},
-      {"no error number", {"error", "0", "0"}, "before\nafter\n",
-       "crash_helper: cannot frobnicate\n", 0},
-      {"unknown error number", {"error", "12345", "0"}, "before\nafter\n",
-       "crash_helper: cannot frobnicate: Unknown system error\n", 0},
-      {"fatal status, stdout flushed first", {"error", "2", "2"}, "before\n",
-       "crash_helper: cannot frobnicate: No such file or directory\n", 2},
-      {"usage error with a reason", {"try-help", "x y"}, "",
+      {"system text",
+       {"error", "2", "0"},
+       "before\nafter\n",
+       "crash_helper: cannot frobnicate: No such file or directory\n",
+       0},
+      {"no error number",
+       {"error", "0", "0"},
+       "before\nafter\n",
+       "crash_helper: cannot frobnicate\n",
+       0},
+      {"unknown error number",
+       {"error", "12345", "0"},
+       "before\nafter\n",
+       "crash_helper: cannot frobnicate: Unknown system error\n",
+       0},
+      {"fatal status, stdout flushed first",
+       {"error", "2", "2"},
+       "before\n",
+       "crash_helper: cannot frobnicate: No such file or directory\n",
+       2},
+      {"usage error with a reason",
+       {"try-help", "x y"},
+       "",
        "crash_helper: invalid argument 'x y'\n"
        "crash_helper: Try 'crash_helper --help' for more information.\n",
        2},
-      {"usage error alone", {"try-help"}, "",
-       "crash_helper: Try 'crash_helper --help' for more information.\n", 2},
+      {"usage error alone",
+       {"try-help"},
+       "",
+       "crash_helper: Try 'crash_helper --help' for more information.\n",
+       2},
   };
   for (auto const &c : cases) {
     run_result r = run_program(helper, with_args(c.args));
@@ -143,12 +159,21 @@ TEST(Runtime, ReopenFailureQuotesNameAndMode) {
     bool close_stdin;
     char const *err;
   } const cases[] = {
-      {"missing file", "C", {"reopen", "no/such", "r"}, false,
+      {"missing file",
+       "C",
+       {"reopen", "no/such", "r"},
+       false,
        "crash_helper: failed to reopen 'no/such' with mode 'r': No such file or directory\n"},
-      {"missing file, UTF-8 marks", "C.UTF-8", {"reopen", "no/such", "r"}, false,
+      {"missing file, UTF-8 marks",
+       "C.UTF-8",
+       {"reopen", "no/such", "r"},
+       false,
        "crash_helper: failed to reopen \u2018no/such\u2019 with mode \u2018r\u2019: "
        "No such file or directory\n"},
-      {"apostrophe in the name", "C", {"reopen", "it's", "r"}, false,
+      {"apostrophe in the name",
+       "C",
+       {"reopen", "it's", "r"},
+       false,
        "crash_helper: failed to reopen 'it\\'s' with mode 'r': No such file or directory\n"},
   };
   for (auto const &c : cases) {
@@ -165,8 +190,7 @@ TEST(Runtime, ReopenNamesTheStreamWhenNameIsNull) {
   run_options o = with_args({"reopen", "-", "r"});
   o.close_stdin = true;
   run_result r = run_program(helper, o);
-  EXPECT_EQ(r.err.rfind("crash_helper: failed to reopen 'stdin' with mode 'r': ", 0), 0u)
-      << r.err;
+  EXPECT_EQ(r.err.rfind("crash_helper: failed to reopen 'stdin' with mode 'r': ", 0), 0u) << r.err;
   EXPECT_EQ(r.status, 2);
 }
 

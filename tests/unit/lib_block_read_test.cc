@@ -1,10 +1,10 @@
 // block_read: whole blocks from files and from pipes that deliver little at
 // a time; buffer_lcm: buffer sizes that suit two inputs.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <string>

@@ -48,7 +48,10 @@ TEST(Quote, Utf8Locale) {
       {"closing mark is escaped", "a\u2019b", "\u2018a\\\u2019b\u2019"},
       {"opening mark is copied", "a\u2018b", "\u2018a\u2018b\u2019"},
       {"printable multibyte", "caf\u00e9 \u65e5\u672c", "\u2018caf\u00e9 \u65e5\u672c\u2019"},
-      {"invalid byte", "a\xff" "b", "\u2018a\\377b\u2019"},
+      {"invalid byte",
+       "a\xff"
+       "b",
+       "\u2018a\\377b\u2019"},
       {"truncated sequence", "a\xe2\x80", "\u2018a\\342\\200\u2019"},
       {"non-printable multibyte", "a\u0085b", "\u2018a\\302\\205b\u2019"},
       {"escapes as in C", "a\\\n", "\u2018a\\\\\\n\u2019"},
@@ -59,7 +62,9 @@ TEST(Quote, Utf8Locale) {
 TEST(Quote, Gb18030Locale) {
   scoped_locale locale("zh_CN.GB18030");
   if (!locale.ok()) GTEST_SKIP() << "no GB18030 locale";
-  EXPECT_STREQ(quote("a'b"), "\xa1\xae" "a'b\xa1\xaf");
+  EXPECT_STREQ(quote("a'b"),
+               "\xa1\xae"
+               "a'b\xa1\xaf");
 }
 
 TEST(Quote, SlotsStayValidUntilReused) {

@@ -1,8 +1,8 @@
 // The --version text (its author line for every count of names) and the
 // shared pieces of --help: the option table and the report tail.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
+
 #include <algorithm>
 #include <clocale>
 #include <cstdio>

@@ -42,8 +42,7 @@ TEST_F(XallocDeath, GrowthPastTwoThirdsEndsTheProgram) {
     // The smallest count with 3 * count >= 2 * limit.
     size_t count = limit / 3 * 2 + (limit % 3 * 2 + 2) / 3;
     void *block = xmalloc(c.size);
-    EXPECT_EXIT(x2nrealloc(block, &count, c.size), ::testing::ExitedWithCode(2),
-                "memory exhausted")
+    EXPECT_EXIT(x2nrealloc(block, &count, c.size), ::testing::ExitedWithCode(2), "memory exhausted")
         << c.name;
     free(block);
   }
