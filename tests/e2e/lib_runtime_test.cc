@@ -1,7 +1,8 @@
 // How every program of the suite ends when things go wrong: stack overflow,
 // stray faults, exhausted memory, lost output, usage errors, failed stream
 // reopening; and how it names itself in those messages. Driven through a
-// helper program that starts exactly as the suite's programs do.
+// helper program that starts exactly as the suite's programs do, and, for
+// the conventions they share, through each program built so far.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -231,6 +232,66 @@ TEST(Runtime, ProgramNameFollowsTheInvocation) {
     run_result r = run_program(c.program, o);
     EXPECT_EQ(r.err, c.err) << c.name;
     EXPECT_EQ(r.status, c.status) << c.name;
+  }
+}
+
+// The conventions every program of the suite shares, checked on each
+// program that is built so far.
+char const *const programs[] = {"diff", "trimerge", "sidemerge", "bytecheck"};
+
+TEST(Conventions, HelpAndVersionGoToStdoutOnly) {
+  for (char const *program : programs) {
+    if (!file_exists(bin_path(program))) continue;
+    for (char const *option : {"--help", "--version"}) {
+      run_options o;
+      o.args = {option};
+      o.argv0 = program;
+      o.env = {"LC_ALL=C"};
+      run_result r = run_program(program, o);
+      EXPECT_EQ(r.err, "") << program << " " << option;
+      EXPECT_EQ(r.status, 0) << program << " " << option;
+      EXPECT_FALSE(r.out.empty()) << program << " " << option;
+    }
+    run_result r = run_program(program, std::vector<std::string>{"--version"});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), std::string(program) + " (Linewright) 3.3\n");
+  }
+}
+
+TEST(Conventions, FullDeviceIsTrouble) {
+  for (char const *program : programs) {
+    if (!file_exists(bin_path(program))) continue;
+    for (char const *option : {"--help", "--version"}) {
+      run_options o;
+      o.args = {option};
+      o.argv0 = program;
+      o.env = {"LC_ALL=C"};
+      o.stdout_path = "/dev/full";
+      run_result r = run_program(program, o);
+      std::string const p = program;
+      EXPECT_TRUE(r.err == p + ": write failed\n" ||
+                  r.err == p + ": standard output: No space left on device\n")
+          << program << " " << option << ": " << r.err;
+      EXPECT_EQ(r.status, 2) << program << " " << option;
+    }
+  }
+}
+
+TEST(Conventions, UnknownOptionThroughARelativePath) {
+  std::string const bin_dir = LW_BIN_DIR;
+  for (char const *program : programs) {
+    if (!file_exists(bin_path(program))) continue;
+    // Invoked as ./bin/NAME from the build folder: every line names it so.
+    std::string const invoked = "./bin/" + std::string(program);
+    run_options o;
+    o.args = {"--no-such-option"};
+    o.cwd = bin_dir.substr(0, bin_dir.rfind('/'));
+    o.env = {"LC_ALL=C"};
+    run_result r = run_program(invoked, o);
+    EXPECT_EQ(r.out, "") << program;
+    EXPECT_EQ(r.err, invoked + ": unrecognized option '--no-such-option'\n" + invoked + ": Try '" +
+                         invoked + " --help' for more information.\n")
+        << program;
+    EXPECT_EQ(r.status, 2) << program;
   }
 }
 
