@@ -43,6 +43,11 @@ void fill_side(input_file *side, std::string const &name) {
   ASSERT_EQ(stat(side->name, &side->stat), 0) << name;
 }
 
+void release_sides(file_pair *pair) {
+  free(const_cast<char *>(pair->side[0].name));
+  free(const_cast<char *>(pair->side[1].name));
+}
+
 // Directories named "sub*" on both sides are walked, like -r does.
 int recording_handler(file_pair const *pair, char const *name0, char const *name1) {
   std::string prefix;
@@ -53,7 +58,9 @@ int recording_handler(file_pair const *pair, char const *name0, char const *name
     nested.parent = pair;
     fill_side(&nested.side[0], std::string(pair->side[0].name) + "/" + name0);
     fill_side(&nested.side[1], std::string(pair->side[1].name) + "/" + name1);
-    return diff_dirs(&nested, recording_handler);
+    int status = diff_dirs(&nested, recording_handler);
+    release_sides(&nested);
+    return status;
   }
   return name0 && name1 ? 0 : 1;
 }
@@ -113,6 +120,7 @@ TEST(DirsMergeTest, Cases) {
     handed.clear();
     testing::internal::CaptureStderr();
     diff_dirs(&top, recording_handler);
+    release_sides(&top);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(handed, c.expected) << c.title;
     int notices = 0;
@@ -137,6 +145,7 @@ TEST(DirsMergeTest, FailureNoticeNamesBothNames) {
   handed.clear();
   testing::internal::CaptureStderr();
   EXPECT_EQ(diff_dirs(&top, recording_handler), 1);
+  release_sides(&top);
   std::string err = testing::internal::GetCapturedStderr();
   failing_names.clear();
   EXPECT_NE(err.find(": cannot compare file names '"), std::string::npos) << err;

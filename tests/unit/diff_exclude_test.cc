@@ -13,6 +13,15 @@
 
 namespace {
 
+// Sets live for the whole run, as diff's own does; keeping them reachable
+// tells the leak checker so.
+exclude *all_sets[100];
+size_t set_count;
+exclude *kept_set() {
+  if (set_count == sizeof all_sets / sizeof *all_sets) abort();
+  return all_sets[set_count++] = new_exclude();
+}
+
 int const W = PAT_WILDCARDS;
 int const WF = PAT_WILDCARDS | FNM_CASEFOLD;
 
@@ -76,7 +85,7 @@ TEST(ExcludeTest, Matching) {
       {"empty set", {}, {}, {"anything"}},
   };
   for (auto const &c : cases) {
-    exclude *set = new_exclude();
+    exclude *set = kept_set();
     for (auto const &p : c.patterns) add_exclude(set, p.text, p.options);
     for (char const *name : c.excluded_names)
       EXPECT_TRUE(excluded_file_name(set, name)) << c.title << ": " << name;
@@ -91,7 +100,7 @@ TEST(ExcludeTest, FoldingByLocaleCharacters) {
   char const *old = setlocale(LC_ALL, nullptr);
   std::string saved = old ? old : "C";
   if (!setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
-  exclude *set = new_exclude();
+  exclude *set = kept_set();
   add_exclude(set, "\xc3\x84rger", WF);  // Ärger
   add_exclude(set, "*\xc3\x9c*", WF);    // *Ü*
   EXPECT_TRUE(excluded_file_name(set, "\xc3\xa4rger"));   // ärger
@@ -103,7 +112,7 @@ TEST(ExcludeTest, FoldingByLocaleCharacters) {
 }
 
 TEST(ExcludeTest, ManyExactNames) {
-  exclude *set = new_exclude();
+  exclude *set = kept_set();
   std::vector<std::string> names;
   for (int i = 0; i < 20000; i++) names.push_back("file" + std::to_string(i) + ".c");
   for (auto const &n : names) add_exclude(set, n.c_str(), W);
@@ -135,7 +144,7 @@ TEST(ExcludeTest, PatternFileLines) {
     scratch_dir dir;
     std::string path = dir.write("patterns", c.content);
     added.clear();
-    EXPECT_EQ(add_exclude_file(record, new_exclude(), path.c_str(), WF, '\n'), 0) << c.title;
+    EXPECT_EQ(add_exclude_file(record, kept_set(), path.c_str(), WF, '\n'), 0) << c.title;
     EXPECT_EQ(added, c.patterns) << c.title;
   }
 }
@@ -143,7 +152,7 @@ TEST(ExcludeTest, PatternFileLines) {
 TEST(ExcludeTest, PatternFileFeedsTheSet) {
   scratch_dir dir;
   std::string path = dir.write("patterns", "*.o\nCore\n");
-  exclude *set = new_exclude();
+  exclude *set = kept_set();
   ASSERT_EQ(add_exclude_file(add_exclude, set, path.c_str(), W, '\n'), 0);
   EXPECT_TRUE(excluded_file_name(set, "a.o"));
   EXPECT_TRUE(excluded_file_name(set, "Core"));
@@ -154,11 +163,11 @@ TEST(ExcludeTest, PatternFileErrors) {
   scratch_dir dir;
   added.clear();
   errno = 0;
-  EXPECT_EQ(add_exclude_file(record, new_exclude(), (dir / "missing").c_str(), WF, '\n'), -1);
+  EXPECT_EQ(add_exclude_file(record, kept_set(), (dir / "missing").c_str(), WF, '\n'), -1);
   EXPECT_EQ(errno, ENOENT);
   // A directory opens but cannot be read.
   errno = 0;
-  EXPECT_EQ(add_exclude_file(record, new_exclude(), dir.path().c_str(), WF, '\n'), -1);
+  EXPECT_EQ(add_exclude_file(record, kept_set(), dir.path().c_str(), WF, '\n'), -1);
   EXPECT_EQ(errno, EISDIR);
   EXPECT_TRUE(added.empty());
 }
@@ -173,7 +182,7 @@ TEST(ExcludeTest, PatternFileFromStandardInput) {
   dup2(pipe_fds[0], STDIN_FILENO);
   close(pipe_fds[0]);
   added.clear();
-  EXPECT_EQ(add_exclude_file(record, new_exclude(), "-", WF, '\n'), 0);
+  EXPECT_EQ(add_exclude_file(record, kept_set(), "-", WF, '\n'), 0);
   EXPECT_EQ(added, (std::vector<std::string>{"x", "y"}));
   // Standard input is read but left open.
   EXPECT_GE(fcntl(STDIN_FILENO, F_GETFD), 0);
