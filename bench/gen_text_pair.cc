@@ -66,12 +66,12 @@ int main(int argc, char **argv) {
       continue;
     }
     uint64_t kind = below(10);
-    if (kind < 4) {          // changed
+    if (kind < 4) {  // changed
       append_line(text1);
-    } else if (kind < 7) {   // a new line inserted after this one
+    } else if (kind < 7) {  // a new line inserted after this one
       text1 += line;
       append_line(text1);
-    }                        // else deleted
+    }  // else deleted
   }
   write_or_die(argv[3], text0);
   write_or_die(argv[4], text1);

@@ -3,8 +3,8 @@
 // the old lines ("!", "-") and then the new ("!", "+"); unified hunks
 // interleave "-" and "+" lines between " " lines under one "@@" range line.
 #include <cctype>
-#include <climits>
 #include <cinttypes>
+#include <climits>
 
 #include "src/diff/diff.h"
 
@@ -126,14 +126,13 @@ void print_unidiff_number_range(input_file const *file, lin a, lin b) {
 
 // Analyses a hunk and widens it by its context; finds its function line.
 // Returns the hunk kind; 0 means nothing is to be printed.
-static int prepare_hunk(change_record *hunk, lin *first0, lin *last0, lin *first1,
-                        lin *last1, char const **function) {
+static int prepare_hunk(change_record *hunk, lin *first0, lin *last0, lin *first1, lin *last1,
+                        char const **function) {
   int kind = analyze_hunk(hunk, first0, last0, first1, last1);
   if (!kind) return 0;
   widen_range(&files[0], first0, last0);
   widen_range(&files[1], first1, last1);
-  *function = function_regexp_present() ? find_function(files[0].line_starts, *first0)
-                                        : nullptr;
+  *function = function_regexp_present() ? find_function(files[0].line_starts, *first0) : nullptr;
   begin_output();
   return kind;
 }

@@ -1,8 +1,8 @@
 // The two-line file header of the context ("***" and "---") and unified
 // ("---" and "+++") formats: a label verbatim, or the escaped name, a tab
 // and the modification time in `time_format`, which may use %N and %z.
-#include <ctime>
 #include <cinttypes>
+#include <ctime>
 
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
@@ -63,8 +63,7 @@ void print_context_label(char const *mark, input_file const *inf, char const *na
   fprintf(outfile, "%s %s\t%s\n", mark, name, text);
 }
 
-void print_context_header(input_file const sides[2], char const *const names[2],
-                          bool unified) {
+void print_context_header(input_file const sides[2], char const *const names[2], bool unified) {
   if (unified) {
     print_context_label("---", &sides[0], names[0], file_label[0]);
     print_context_label("+++", &sides[1], names[1], file_label[1]);

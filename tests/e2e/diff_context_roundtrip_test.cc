@@ -22,8 +22,8 @@ std::vector<pair_spec> round_trip_pairs() {
   static char const *const names[] = {"gaps 1", "gaps 2", "gaps 3", "gaps 4",
                                       "gaps 5", "gaps 6", "gaps 7", "gaps 8"};
   for (int k = 0; k < 8; k++)
-    pairs.push_back({names[k], static_cast<uint32_t>(300 + k), 90, 0, CHANGE_SCATTERED,
-                     3 + 3 * k, k % 3 == 2 ? PAIR_NO_NEWLINE_0 : 0u});
+    pairs.push_back({names[k], static_cast<uint32_t>(300 + k), 90, 0, CHANGE_SCATTERED, 3 + 3 * k,
+                     k % 3 == 2 ? PAIR_NO_NEWLINE_0 : 0u});
   return pairs;
 }
 
@@ -68,7 +68,8 @@ bool apply_context_diff(std::string const &file0, std::string const &diff, std::
     while (i < body.size() && body[i].rfind("--- ", 0) != 0) old_section.push_back(body[i++]);
     if (i >= body.size()) return false;
     i++;
-    while (i < body.size() && body[i].rfind("***************", 0) != 0) new_section.push_back(body[i++]);
+    while (i < body.size() && body[i].rfind("***************", 0) != 0)
+      new_section.push_back(body[i++]);
     // Each section line is a flag, a space, then the text.
     std::vector<std::string> expected_old, replacement;
     if (!old_section.empty()) {
@@ -128,15 +129,16 @@ TEST(DiffContextRoundTrip, PatchRebuildsSecondFile) {
         if (style[1] == 'C') {
           std::string applied;
           EXPECT_TRUE(apply_context_diff(pair.file0, d.out, &applied) && applied == pair.file1)
-              << what << ", local applier\n" << d.out;
+              << what << ", local applier\n"
+              << d.out;
           // With no context, "--- N ----" over no lines reads to patch as
           // line N itself, so it cannot apply a hunk that only deletes.
           if (context == 0 && has_deletion_only_hunk(d.out)) continue;
         }
         std::string const patch_file = dir.write("p", d.out);
         std::string const result = dir / "result";
-        run_result p = run_program("/usr/bin/patch", {"-s", "-f", "--no-backup-if-mismatch",
-                                                      "-o", result, p0, patch_file});
+        run_result p = run_program("/usr/bin/patch", {"-s", "-f", "--no-backup-if-mismatch", "-o",
+                                                      result, p0, patch_file});
         EXPECT_EQ(p.status, 0) << what << "\n" << p.out << p.err << d.out;
         EXPECT_TRUE(read_file(result) == pair.file1) << what << "\n" << d.out;
         remove_tree(result);
@@ -169,8 +171,8 @@ TEST(DiffContextRoundTrip, GitApplyAcceptsUnified) {
       std::string const what = describe(spec, "-U", context);
       std::string const target = repo + "/f";
       write_file(target, pair.file0);
-      run_result d = run_program("diff", {"-U" + std::to_string(context), "--label", "a/f",
-                                          "--label", "b/f", p0, p1});
+      run_result d = run_program(
+          "diff", {"-U" + std::to_string(context), "--label", "a/f", "--label", "b/f", p0, p1});
       ASSERT_EQ(d.status, 1) << what << d.err;
       std::string const patch_file = dir.write("p.diff", d.out);
       std::vector<std::string> args = {"apply", "--whitespace=nowarn"};
