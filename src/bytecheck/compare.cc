@@ -16,8 +16,8 @@ static bool plain_messages_locale(void) {
   return !name || strcmp(name, "C") == 0 || strcmp(name, "POSIX") == 0;
 }
 
-static void print_first_difference(int64_t byte_number, int64_t line_number,
-                                   unsigned char c0, unsigned char c1) {
+static void print_first_difference(int64_t byte_number, int64_t line_number, unsigned char c0,
+                                   unsigned char c1) {
   char byte_text[number_size], line_text[number_size];
   snprintf(byte_text, sizeof byte_text, "%" PRId64, byte_number);
   snprintf(line_text, sizeof line_text, "%" PRId64, line_number);
@@ -25,8 +25,7 @@ static void print_first_difference(int64_t byte_number, int64_t line_number,
     static char const msgid[] = N_("%s %s differ: byte %s, line %s\n");
     char const *format = _(msgid);
     // Without a translation the traditional wording of the C locale.
-    if (format == msgid && plain_messages_locale())
-      format = "%s %s differ: char %s, line %s\n";
+    if (format == msgid && plain_messages_locale()) format = "%s %s differ: char %s, line %s\n";
     printf(format, file[0], file[1], byte_text, line_text);
   } else {
     char s0[5], s1[5];
@@ -49,8 +48,7 @@ static char *put_octal(char *p, unsigned char c) {
 // One line of the -l listing: "%*s %3o %3o\n", or with -b
 // "%*s %3o %-4s %3o %s\n". Formatted by hand: a listing can run to
 // millions of lines.
-static void print_listing_line(int width, int64_t byte_number, unsigned char c0,
-                               unsigned char c1) {
+static void print_listing_line(int width, int64_t byte_number, unsigned char c0, unsigned char c1) {
   char digits[number_size];
   int n = 0;
   for (uint64_t v = static_cast<uint64_t>(byte_number); n == 0 || v != 0; v /= 10)
@@ -87,8 +85,8 @@ static void print_listing_line(int width, int64_t byte_number, unsigned char c0,
 // Column width of byte numbers in the listing: digits of the largest byte
 // number any difference can have.
 static int listing_offset_width(void) {
-  int64_t largest = bytes < static_cast<uintmax_t>(INT64_MAX) ? static_cast<int64_t>(bytes)
-                                                                : INT64_MAX;
+  int64_t largest =
+      bytes < static_cast<uintmax_t>(INT64_MAX) ? static_cast<int64_t>(bytes) : INT64_MAX;
   for (int f = 0; f < 2; f++) {
     if (!S_ISREG(stat_buf[f].st_mode)) continue;
     int64_t position = file_position(f);

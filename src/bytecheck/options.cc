@@ -41,18 +41,15 @@ static char const *const option_help_msgid[] = {
 void usage(void) {
   printf(_("Usage: %s [OPTION]... FILE1 [FILE2 [SKIP1 [SKIP2]]]\n"), program_name);
   printf("%s\n", _("Compare two files byte by byte."));
-  printf("\n%s\n\n",
-         _("The optional SKIP1 and SKIP2 specify the number of bytes to skip\n"
-           "at the beginning of each file (zero by default)."));
-  fputs(_("Mandatory arguments to long options are mandatory for short options too.\n"),
-        stdout);
+  printf("\n%s\n\n", _("The optional SKIP1 and SKIP2 specify the number of bytes to skip\n"
+                       "at the beginning of each file (zero by default)."));
+  fputs(_("Mandatory arguments to long options are mandatory for short options too.\n"), stdout);
   // Each entry is printed whole after two spaces; continuation lines carry
   // their own indentation.
   for (char const *const *p = option_help_msgid; *p; p++) printf("  %s\n", _(*p));
-  printf("\n%s\n",
-         _("SKIP values may be followed by the following multiplicative suffixes:\n"
-           "kB 1000, K 1024, MB 1,000,000, M 1,048,576,\n"
-           "GB 1,000,000,000, G 1,073,741,824, and so on for T, P, E, Z, Y."));
+  printf("\n%s\n", _("SKIP values may be followed by the following multiplicative suffixes:\n"
+                     "kB 1000, K 1024, MB 1,000,000, M 1,048,576,\n"
+                     "GB 1,000,000,000, G 1,073,741,824, and so on for T, P, E, Z, Y."));
   printf("\n%s\n%s\n", _("If a FILE is '-' or missing, read standard input."),
          _("Exit status is 0 if inputs are the same, 1 if different, 2 if trouble."));
   emit_bug_reporting_address();

@@ -93,8 +93,8 @@ TEST(BytecheckReference, GeneratedPairs) {
   // The program reads 256 KiB blocks; a difference or an end may fall
   // just before, at or after a block edge.
   size_t const block = 256 * 1024;
-  size_t const sizes[] = {0, 1, 7, 8, 9, 31, 32, 33, 4095, 4096, 4097,
-                          block - 1, block, block + 1, 2 * block + 5};
+  size_t const sizes[] = {0,    1,    7,    8,         9,     31,        32,           33,
+                          4095, 4096, 4097, block - 1, block, block + 1, 2 * block + 5};
   for (size_t n : sizes) {
     std::string base = random_text(rng, n);
     struct variant {
@@ -115,7 +115,8 @@ TEST(BytecheckReference, GeneratedPairs) {
     for (auto const &v : variants) {
       std::string tag = "size " + std::to_string(n) + ", " + v.name;
       dir.write("other", v.text);
-      expect_run(tag, {"base", "other"}, dir.path(), reference_first("base", "other", base, v.text));
+      expect_run(tag, {"base", "other"}, dir.path(),
+                 reference_first("base", "other", base, v.text));
       expect_run(tag + ", reversed", {"other", "base"}, dir.path(),
                  reference_first("other", "base", v.text, base));
       long long bound = static_cast<long long>(std::min(base.size(), v.text.size()));
@@ -144,9 +145,9 @@ TEST(BytecheckReference, SkipsAndLimits) {
   struct {
     size_t skip0, skip1, limit;  // limit 0: none
   } const cases[] = {
-      {0, 0, 0},      {6, 6, 0},           {300001, 300001, 0}, {1, 0, 0},
-      {0, 1, 0},      {262144, 262144, 0}, {0, 0, 300000},      {0, 0, 300001},
-      {100, 100, 5},  {599999, 599999, 0}, {700000, 0, 0},      {262143, 262145, 1000},
+      {0, 0, 0},     {6, 6, 0},           {300001, 300001, 0}, {1, 0, 0},
+      {0, 1, 0},     {262144, 262144, 0}, {0, 0, 300000},      {0, 0, 300001},
+      {100, 100, 5}, {599999, 599999, 0}, {700000, 0, 0},      {262143, 262145, 1000},
   };
   for (auto const &c : cases) {
     std::string d0 = a.substr(std::min(c.skip0, n));
@@ -171,8 +172,8 @@ TEST(BytecheckReference, SkipsAndLimits) {
     expect_run(tag + ", -l", with({"-l", "a", "b"}), dir.path(),
                reference_listing("a", "b", d0, d1, bound));
     // The same skip on a pipe is made by reading.
-    long long pipe_bound = static_cast<long long>(std::min(n - std::min(c.skip0, n),
-                                                           c.limit ? c.limit : n));
+    long long pipe_bound =
+        static_cast<long long>(std::min(n - std::min(c.skip0, n), c.limit ? c.limit : n));
     expect_run(tag + ", pipe", with({"a", "-"}), dir.path(), reference_first("a", "-", d0, d1), b);
     expect_run(tag + ", pipe -l", with({"-l", "a", "-"}), dir.path(),
                reference_listing("a", "-", d0, d1, pipe_bound), b);

@@ -1,9 +1,8 @@
 // The block scan (first difference and newlines before it) against a
 // byte-by-byte reference, the printable form of bytes, and a read error
 // part-way through an input.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -70,9 +69,9 @@ void check(std::string const &name, std::string const &d0, std::string const &d1
 
 TEST(BlockCompare, AgainstReferenceAroundWordAndBlockBoundaries) {
   std::mt19937 rng(42);
-  size_t const sizes[] = {0,    1,    7,    8,    9,    15,   16,   17,   31,   32,
-                          33,   47,   48,   63,   64,   65,   127,  128,  129,  255,
-                          256,  257,  2015, 2016, 2017, 2039, 2040, 2041, 4063, 4064,
+  size_t const sizes[] = {0,    1,    7,    8,    9,    15,   16,   17,       31,   32,
+                          33,   47,   48,   63,   64,   65,   127,  128,      129,  255,
+                          256,  257,  2015, 2016, 2017, 2039, 2040, 2041,     4063, 4064,
                           4065, 4095, 4096, 4097, 8191, 8192, 8193, 65536 + 3};
   for (size_t n : sizes) {
     for (int density : {0, 3, 50, 100}) {
@@ -83,9 +82,9 @@ TEST(BlockCompare, AgainstReferenceAroundWordAndBlockBoundaries) {
         check(tag + " shorter second", a, a.substr(0, n - 1));
         check(tag + " shorter first", a.substr(0, n / 2), a);
       }
-      for (size_t at : {size_t{0}, size_t{1}, n / 2, n - 1, n - 8, n - 9, n - 31, n - 33,
-                        size_t{7}, size_t{8}, size_t{15}, size_t{16}, size_t{31}, size_t{32},
-                        size_t{63}, size_t{64}}) {
+      for (size_t at :
+           {size_t{0}, size_t{1}, n / 2, n - 1, n - 8, n - 9, n - 31, n - 33, size_t{7}, size_t{8},
+            size_t{15}, size_t{16}, size_t{31}, size_t{32}, size_t{63}, size_t{64}}) {
         if (at >= n) continue;
         std::string b = a;
         b[at] = static_cast<char>(b[at] ^ (1 << (rng() % 8)));
@@ -125,9 +124,9 @@ TEST(Sprintc, CLocale) {
     int byte;
     char const *want;
   } const cases[] = {
-      {'A', "A"},     {' ', " "},     {'~', "~"},      {9, "^I"},     {10, "^J"},
-      {0, "^@"},      {31, "^_"},     {127, "^?"},     {128, "M-^@"}, {137, "M-^I"},
-      {160, "M- "},   {200, "M-H"},   {254, "M-~"},    {255, "M-^?"},
+      {'A', "A"},   {' ', " "},   {'~', "~"},   {9, "^I"},     {10, "^J"},
+      {0, "^@"},    {31, "^_"},   {127, "^?"},  {128, "M-^@"}, {137, "M-^I"},
+      {160, "M- "}, {200, "M-H"}, {254, "M-~"}, {255, "M-^?"},
   };
   for (auto const &c : cases) {
     char buf[5];
