@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <wchar.h>
 #include <wctype.h>
+
 #include <cctype>
 
 #include "lib/system.h"
@@ -30,9 +31,9 @@ struct name_set {
 struct exclusion_segment {
   exclusion_segment *next;  // added before this one
   segment_kind kind;
-  int options;  // of the pattern that opened the segment
-  name_set names;                // SEGMENT_NAMES
-  exclude_pattern *patterns;     // SEGMENT_PATTERNS, in the order added
+  int options;                // of the pattern that opened the segment
+  name_set names;             // SEGMENT_NAMES
+  exclude_pattern *patterns;  // SEGMENT_PATTERNS, in the order added
   size_t pattern_count;
   size_t pattern_capacity;
 };
@@ -209,8 +210,8 @@ bool excluded_file_name(exclude const *set, char const *name) {
 
 // ---- pattern files
 
-int add_exclude_file(void (*add)(exclude *, char const *, int), exclude *set,
-                     char const *file_name, int options, char line_end) {
+int add_exclude_file(void (*add)(exclude *, char const *, int), exclude *set, char const *file_name,
+                     int options, char line_end) {
   bool from_stdin = strcmp(file_name, "-") == 0;
   int fd = from_stdin ? STDIN_FILENO : open(file_name, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;

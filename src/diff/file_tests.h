@@ -17,9 +17,8 @@ inline bool same_file(struct stat const *a, struct stat const *b) {
 // True when nothing a comparison could see has changed between A and B.
 // Times are compared in whole seconds.
 inline bool same_file_attributes(struct stat const *a, struct stat const *b) {
-  return a->st_mode == b->st_mode && a->st_nlink == b->st_nlink &&
-         a->st_uid == b->st_uid && a->st_gid == b->st_gid &&
-         a->st_size == b->st_size && a->st_mtime == b->st_mtime &&
+  return a->st_mode == b->st_mode && a->st_nlink == b->st_nlink && a->st_uid == b->st_uid &&
+         a->st_gid == b->st_gid && a->st_size == b->st_size && a->st_mtime == b->st_mtime &&
          a->st_ctime == b->st_ctime;
 }
 

@@ -57,8 +57,7 @@ static bool counts_as_absent(file_pair const *pair, int i) {
 
 static void type_mismatch_notice(file_pair const *pair) {
   message5(N_("File %s is a %s while file %s is a %s\n"), label_or_name(pair, 0),
-           file_type(&pair->side[0].stat), label_or_name(pair, 1),
-           file_type(&pair->side[1].stat));
+           file_type(&pair->side[0].stat), label_or_name(pair, 1), file_type(&pair->side[1].stat));
 }
 
 // Both sides are links (or one is absent). REQUIRES: no_dereference_symlinks.
@@ -146,8 +145,8 @@ static int classify_and_compare(file_pair *pair, int status) {
 
   if (status == EXIT_TROUBLE) return status;
   if (absent[0] && absent[1]) return EXIT_SAME;
-  if (!absent[0] && !absent[1] && no_diff_means_no_output && same_file(&side[0].stat, &side[1].stat) &&
-      same_file_attributes(&side[0].stat, &side[1].stat))
+  if (!absent[0] && !absent[1] && no_diff_means_no_output &&
+      same_file(&side[0].stat, &side[1].stat) && same_file_attributes(&side[0].stat, &side[1].stat))
     return EXIT_SAME;
   if (dir[0] && dir[1] && (!pair->parent || (!absent[0] && !absent[1]))) {
     if (output_style == STYLE_IFDEF) fatal(N_("-D option not supported with directories"));
@@ -260,7 +259,8 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
 
   if (status == EXIT_SAME) {
     if (report_identical_files && !S_ISDIR(side[0].stat.st_mode))
-      message(N_("Files %s and %s are identical\n"), label_or_name(&pair, 0), label_or_name(&pair, 1));
+      message(N_("Files %s and %s are identical\n"), label_or_name(&pair, 0),
+              label_or_name(&pair, 1));
   } else if (fflush(stdout) != 0) {
     pfatal_with_name(_("standard output"));
   }

@@ -1,8 +1,8 @@
 // diff on directory trees end to end: one-sided entries, common
 // subdirectories, recursion in name order, -N and -P, unreadable entries,
 // loops, -S, file-name case, exclusion patterns and awkward names.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,7 +25,8 @@ struct dirs_case {
   bool no_operands = false;
 };
 
-run_result run_in(scratch_dir const &dir, std::vector<std::string> args, std::string const &stdin_data = "") {
+run_result run_in(scratch_dir const &dir, std::vector<std::string> args,
+                  std::string const &stdin_data = "") {
   run_options o;
   o.args = std::move(args);
   o.cwd = dir.path();
@@ -56,12 +57,10 @@ void run_cases(std::vector<dirs_case> const &cases) {
 
 // Two trees with every kind of difference one level down.
 std::vector<tree_entry> const mixed = {
-    {'f', "a/.dot", "d\n"},        {'f', "b/.dot", "e\n"},
-    {'f', "a/changed", "1\n"},     {'f', "b/changed", "2\n"},
-    {'f', "b/newdir/f", "n\n"},    {'f', "a/only_a", "x\n"},
-    {'f', "b/only_b", "y\n"},      {'f', "a/same", "s\n"},
-    {'f', "b/same", "s\n"},        {'f', "a/sub/inner", "1\n"},
-    {'f', "b/sub/inner", "2\n"},   {'f', "a/subonly_a/f", "z\n"},
+    {'f', "a/.dot", "d\n"},      {'f', "b/.dot", "e\n"},      {'f', "a/changed", "1\n"},
+    {'f', "b/changed", "2\n"},   {'f', "b/newdir/f", "n\n"},  {'f', "a/only_a", "x\n"},
+    {'f', "b/only_b", "y\n"},    {'f', "a/same", "s\n"},      {'f', "b/same", "s\n"},
+    {'f', "a/sub/inner", "1\n"}, {'f', "b/sub/inner", "2\n"}, {'f', "a/subonly_a/f", "z\n"},
 };
 
 std::string change(std::string const &header, std::string const &from, std::string const &to) {
@@ -70,68 +69,120 @@ std::string change(std::string const &header, std::string const &from, std::stri
 
 TEST(DiffDirs, OneSidedEntriesAndRecursion) {
   run_cases({
-      {"without -r", mixed, {},
+      {"without -r",
+       mixed,
+       {},
        change("diff a/.dot b/.dot", "d", "e") + change("diff a/changed b/changed", "1", "2") +
            "Only in b: newdir\nOnly in a: only_a\nOnly in b: only_b\n"
            "Common subdirectories: a/sub and b/sub\nOnly in a: subonly_a\n",
-       "", 1},
-      {"with -r", mixed, {"-r"},
+       "",
+       1},
+      {"with -r",
+       mixed,
+       {"-r"},
        change("diff -r a/.dot b/.dot", "d", "e") + change("diff -r a/changed b/changed", "1", "2") +
            "Only in b: newdir\nOnly in a: only_a\nOnly in b: only_b\n" +
            change("diff -r a/sub/inner b/sub/inner", "1", "2") + "Only in a: subonly_a\n",
-       "", 1},
-      {"-r -N walks one-sided subdirectories", mixed, {"-r", "-N"},
-       change("diff -r -N a/.dot b/.dot", "d", "e") + change("diff -r -N a/changed b/changed", "1", "2") +
+       "",
+       1},
+      {"-r -N walks one-sided subdirectories",
+       mixed,
+       {"-r", "-N"},
+       change("diff -r -N a/.dot b/.dot", "d", "e") +
+           change("diff -r -N a/changed b/changed", "1", "2") +
            "diff -r -N a/newdir/f b/newdir/f\n0a1\n> n\n"
            "diff -r -N a/only_a b/only_a\n1d0\n< x\n"
            "diff -r -N a/only_b b/only_b\n0a1\n> y\n" +
            change("diff -r -N a/sub/inner b/sub/inner", "1", "2") +
            "diff -r -N a/subonly_a/f b/subonly_a/f\n1d0\n< z\n",
-       "", 1},
-      {"-N without -r announces one-sided subdirectories", mixed, {"-N"},
+       "",
+       1},
+      {"-N without -r announces one-sided subdirectories",
+       mixed,
+       {"-N"},
        change("diff -N a/.dot b/.dot", "d", "e") + change("diff -N a/changed b/changed", "1", "2") +
            "Only in b: newdir\n"
            "diff -N a/only_a b/only_a\n1d0\n< x\n"
            "diff -N a/only_b b/only_b\n0a1\n> y\n"
            "Common subdirectories: a/sub and b/sub\nOnly in a: subonly_a\n",
-       "", 1},
-      {"-r -P walks only what the first side lacks", mixed, {"-r", "-P"},
-       change("diff -r -P a/.dot b/.dot", "d", "e") + change("diff -r -P a/changed b/changed", "1", "2") +
+       "",
+       1},
+      {"-r -P walks only what the first side lacks",
+       mixed,
+       {"-r", "-P"},
+       change("diff -r -P a/.dot b/.dot", "d", "e") +
+           change("diff -r -P a/changed b/changed", "1", "2") +
            "diff -r -P a/newdir/f b/newdir/f\n0a1\n> n\n"
            "Only in a: only_a\n"
            "diff -r -P a/only_b b/only_b\n0a1\n> y\n" +
            change("diff -r -P a/sub/inner b/sub/inner", "1", "2") + "Only in a: subonly_a\n",
-       "", 1},
-      {"-q -r", mixed, {"-q", "-r"},
+       "",
+       1},
+      {"-q -r",
+       mixed,
+       {"-q", "-r"},
        "Files a/.dot and b/.dot differ\nFiles a/changed and b/changed differ\n"
        "Only in b: newdir\nOnly in a: only_a\nOnly in b: only_b\n"
        "Files a/sub/inner and b/sub/inner differ\nOnly in a: subonly_a\n",
-       "", 1},
-      {"-s -r announces identical files", {{'f', "a/s", "1\n"}, {'f', "b/s", "1\n"}, {'d', "a/d", ""},
-                                           {'d', "b/d", ""}}, {"-s", "-r"},
-       "Files a/s and b/s are identical\n", "", 0},
-      {"-N on an absent top-level directory", {{'f', "a/x", "1\n"}}, {"-N", "a", "gone"},
-       "diff -N a/x gone/x\n1d0\n< 1\n", "", 1, "", true},
-      {"recursion in name order", {{'f', "a/b/c", "1\n"}, {'f', "b/b/c", "2\n"}, {'f', "a/a", "1\n"},
-                                   {'f', "b/a", "2\n"}, {'f', "a/c", "1\n"}, {'f', "b/c", "2\n"}},
+       "",
+       1},
+      {"-s -r announces identical files",
+       {{'f', "a/s", "1\n"}, {'f', "b/s", "1\n"}, {'d', "a/d", ""}, {'d', "b/d", ""}},
+       {"-s", "-r"},
+       "Files a/s and b/s are identical\n",
+       "",
+       0},
+      {"-N on an absent top-level directory",
+       {{'f', "a/x", "1\n"}},
+       {"-N", "a", "gone"},
+       "diff -N a/x gone/x\n1d0\n< 1\n",
+       "",
+       1,
+       "",
+       true},
+      {"recursion in name order",
+       {{'f', "a/b/c", "1\n"},
+        {'f', "b/b/c", "2\n"},
+        {'f', "a/a", "1\n"},
+        {'f', "b/a", "2\n"},
+        {'f', "a/c", "1\n"},
+        {'f', "b/c", "2\n"}},
        {"-rq"},
-       "Files a/a and b/a differ\nFiles a/b/c and b/b/c differ\nFiles a/c and b/c differ\n", "", 1},
+       "Files a/a and b/a differ\nFiles a/b/c and b/b/c differ\nFiles a/c and b/c differ\n",
+       "",
+       1},
   });
 }
 
 TEST(DiffDirs, TroubleDoesNotStopTheWalk) {
   run_cases({
-      {"a dangling link entry", {{'l', "a/dangling", "nowhere"}, {'f', "b/dangling", "1\n"},
-                                 {'f', "a/z", "1\n"}, {'f', "b/z", "2\n"}}, {"-q"},
-       "Files a/z and b/z differ\n", "diff: a/dangling: No such file or directory\n", 2},
-      {"links back to the top on both sides", {{'l', "a/loop", "."}, {'l', "b/loop", "."},
-                                               {'f', "a/f", "1\n"}, {'f', "b/f", "1\n"}}, {"-r"},
-       "", "diff: a/loop: recursive directory loop\n", 2},
-      {"loop on one side only is walked", {{'l', "a/loop", "."}, {'d', "b/loop", ""}, {'f', "a/f", "1\n"},
-                                          {'f', "b/f", "1\n"}}, {"-r"},
-       "Only in a/loop: f\nOnly in a/loop: loop\n", "", 1},
-      {"loop against nothing under -N", {{'l', "a/loop", "."}, {'f', "a/f", "1\n"}}, {"-r", "-N"},
-       "diff -r -N a/f b/f\n1d0\n< 1\n", "diff: a/loop: recursive directory loop\n", 2},
+      {"a dangling link entry",
+       {{'l', "a/dangling", "nowhere"},
+        {'f', "b/dangling", "1\n"},
+        {'f', "a/z", "1\n"},
+        {'f', "b/z", "2\n"}},
+       {"-q"},
+       "Files a/z and b/z differ\n",
+       "diff: a/dangling: No such file or directory\n",
+       2},
+      {"links back to the top on both sides",
+       {{'l', "a/loop", "."}, {'l', "b/loop", "."}, {'f', "a/f", "1\n"}, {'f', "b/f", "1\n"}},
+       {"-r"},
+       "",
+       "diff: a/loop: recursive directory loop\n",
+       2},
+      {"loop on one side only is walked",
+       {{'l', "a/loop", "."}, {'d', "b/loop", ""}, {'f', "a/f", "1\n"}, {'f', "b/f", "1\n"}},
+       {"-r"},
+       "Only in a/loop: f\nOnly in a/loop: loop\n",
+       "",
+       1},
+      {"loop against nothing under -N",
+       {{'l', "a/loop", "."}, {'f', "a/f", "1\n"}},
+       {"-r", "-N"},
+       "diff -r -N a/f b/f\n1d0\n< 1\n",
+       "diff: a/loop: recursive directory loop\n",
+       2},
   });
 }
 
@@ -139,8 +190,11 @@ TEST(DiffDirs, TroubleDoesNotStopTheWalk) {
 // when the test cannot read it itself.
 TEST(DiffDirs, UnreadableSubdirectory) {
   scratch_dir dir;
-  std::vector<tree_entry> tree = {{'f', "a/locked/f", "1\n"}, {'f', "b/locked/f", "2\n"},
-                                  {'f', "a/z", "1\n"}, {'f', "b/z", "2\n"}, {'m', "a/locked", "000"}};
+  std::vector<tree_entry> tree = {{'f', "a/locked/f", "1\n"},
+                                  {'f', "b/locked/f", "2\n"},
+                                  {'f', "a/z", "1\n"},
+                                  {'f', "b/z", "2\n"},
+                                  {'m', "a/locked", "000"}};
   make_tree(dir, tree);
   bool readable = access((dir / "a/locked").c_str(), R_OK) == 0;
   run_result r = run_in(dir, {"-rq", "a", "b"});
@@ -175,7 +229,8 @@ TEST(DiffDirs, NamesTooLongToReach) {
   write_file(dir / "b/z", "2\n");
   run_result r = run_in(dir, {"-rq", "a", "b"});
   EXPECT_EQ(r.out, "Files a/z and b/z differ\n");
-  EXPECT_EQ(r.err, "diff: " + deep[0] + ": File name too long\ndiff: " + deep[1] + ": File name too long\n");
+  EXPECT_EQ(r.err, "diff: " + deep[0] + ": File name too long\ndiff: " + deep[1] +
+                       ": File name too long\n");
   EXPECT_EQ(r.status, 2);
   // The scratch directory cannot remove what no path reaches.
   for (int side = 0; side < 2; side++) {
@@ -194,79 +249,182 @@ TEST(DiffDirs, NamesTooLongToReach) {
 
 TEST(DiffDirs, StartingFileAndCase) {
   std::vector<tree_entry> const abc = {
-      {'f', "a/a", "1\n"}, {'f', "b/a", "2\n"}, {'f', "a/b", "1\n"}, {'f', "b/b", "2\n"},
+      {'f', "a/a", "1\n"}, {'f', "b/a", "2\n"}, {'f', "a/b", "1\n"},   {'f', "b/b", "2\n"},
       {'f', "a/c", "1\n"}, {'f', "b/c", "2\n"}, {'f', "a/s/a", "1\n"}, {'f', "b/s/a", "2\n"}};
   run_cases({
-      {"-S skips names before it at the top only", abc, {"-rq", "-S", "b"},
-       "Files a/b and b/b differ\nFiles a/c and b/c differ\nFiles a/s/a and b/s/a differ\n", "", 1},
-      {"-S naming no entry", abc, {"-rq", "-S", "bb"}, "Files a/c and b/c differ\nFiles a/s/a and b/s/a differ\n",
-       "", 1},
-      {"README against readme", {{'f', "a/README", "1\n"}, {'f', "b/readme", "2\n"}},
-       {"--ignore-file-name-case"}, change("diff --ignore-file-name-case a/README b/readme", "1", "2"), "", 1},
-      {"README against readme without folding", {{'f', "a/README", "1\n"}, {'f', "b/readme", "2\n"}}, {},
-       "Only in a: README\nOnly in b: readme\n", "", 1},
-      {"exact namesake wins", {{'f', "a/A", "A\n"}, {'f', "a/a", "1\n"}, {'f', "b/a", "2\n"}},
-       {"--ignore-file-name-case", "-q"}, "Files a/a and b/a differ\nOnly in a: A\n", "", 1},
-      {"exact namesake wins on the second side", {{'f', "b/A", "A\n"}, {'f', "b/a", "1\n"}, {'f', "a/a", "2\n"}},
-       {"--ignore-file-name-case", "-q"}, "Files a/a and b/a differ\nOnly in b: A\n", "", 1},
-      {"file against its namesake spelled otherwise", {{'f', "f", "1\n"}, {'f', "d/F", "22\n"}},
-       {"--ignore-file-name-case", "-q", "f", "d"}, "Files f and d/F differ\n", "", 1, "", true},
+      {"-S skips names before it at the top only",
+       abc,
+       {"-rq", "-S", "b"},
+       "Files a/b and b/b differ\nFiles a/c and b/c differ\nFiles a/s/a and b/s/a differ\n",
+       "",
+       1},
+      {"-S naming no entry",
+       abc,
+       {"-rq", "-S", "bb"},
+       "Files a/c and b/c differ\nFiles a/s/a and b/s/a differ\n",
+       "",
+       1},
+      {"README against readme",
+       {{'f', "a/README", "1\n"}, {'f', "b/readme", "2\n"}},
+       {"--ignore-file-name-case"},
+       change("diff --ignore-file-name-case a/README b/readme", "1", "2"),
+       "",
+       1},
+      {"README against readme without folding",
+       {{'f', "a/README", "1\n"}, {'f', "b/readme", "2\n"}},
+       {},
+       "Only in a: README\nOnly in b: readme\n",
+       "",
+       1},
+      {"exact namesake wins",
+       {{'f', "a/A", "A\n"}, {'f', "a/a", "1\n"}, {'f', "b/a", "2\n"}},
+       {"--ignore-file-name-case", "-q"},
+       "Files a/a and b/a differ\nOnly in a: A\n",
+       "",
+       1},
+      {"exact namesake wins on the second side",
+       {{'f', "b/A", "A\n"}, {'f', "b/a", "1\n"}, {'f', "a/a", "2\n"}},
+       {"--ignore-file-name-case", "-q"},
+       "Files a/a and b/a differ\nOnly in b: A\n",
+       "",
+       1},
+      {"file against its namesake spelled otherwise",
+       {{'f', "f", "1\n"}, {'f', "d/F", "22\n"}},
+       {"--ignore-file-name-case", "-q", "f", "d"},
+       "Files f and d/F differ\n",
+       "",
+       1,
+       "",
+       true},
   });
 }
 
 TEST(DiffDirs, Exclusions) {
-  std::vector<tree_entry> const cases_tree = {{'f', "a/README", "1\n"}, {'f', "a/readme", "2\n"},
-                                              {'f', "a/k", "k\n"}, {'f', "b/k", "k\n"}};
+  std::vector<tree_entry> const cases_tree = {
+      {'f', "a/README", "1\n"}, {'f', "a/readme", "2\n"}, {'f', "a/k", "k\n"}, {'f', "b/k", "k\n"}};
   run_cases({
-      {"suffix pattern, dot names too", {{'f', "a/x.o", "1\n"}, {'f', "a/.h.o", "1\n"}, {'f', "b/y.o", "1\n"},
-                                         {'f', "a/s/z.o", "1\n"}, {'d', "b/s", ""}}, {"-r", "-x", "*.o"},
-       "", "", 0},
-      {"star drops everything", {{'f', "a/x", "1\n"}, {'f', "b/x", "2\n"}, {'f', "b/y", "1\n"}}, {"-x", "*"},
-       "", "", 0},
-      {"escaped star is an exact name", {{'f', "a/a*b", "1\n"}, {'f', "a/axb", "1\n"}}, {"-x", "a\\*b"},
-       "Only in a: axb\n", "", 1},
-      {"escaped letter", {{'f', "a/ab", "1\n"}, {'f', "a/a\\b", "1\n"}}, {"-x", "a\\b"}, "Only in a: a\\b\n", "",
+      {"suffix pattern, dot names too",
+       {{'f', "a/x.o", "1\n"},
+        {'f', "a/.h.o", "1\n"},
+        {'f', "b/y.o", "1\n"},
+        {'f', "a/s/z.o", "1\n"},
+        {'d', "b/s", ""}},
+       {"-r", "-x", "*.o"},
+       "",
+       "",
+       0},
+      {"star drops everything",
+       {{'f', "a/x", "1\n"}, {'f', "b/x", "2\n"}, {'f', "b/y", "1\n"}},
+       {"-x", "*"},
+       "",
+       "",
+       0},
+      {"escaped star is an exact name",
+       {{'f', "a/a*b", "1\n"}, {'f', "a/axb", "1\n"}},
+       {"-x", "a\\*b"},
+       "Only in a: axb\n",
+       "",
+       1},
+      {"escaped letter",
+       {{'f', "a/ab", "1\n"}, {'f', "a/a\\b", "1\n"}},
+       {"-x", "a\\b"},
+       "Only in a: a\\b\n",
+       "",
        1},
       {"excluded directory is not entered or announced",
-       {{'f', "a/sub/f", "1\n"}, {'f', "b/sub/g", "1\n"}, {'f', "a/x/sub", "1\n"}, {'d', "b/x", ""},
-        {'f', "a/only/sub/f", "1\n"}}, {"-r", "-x", "sub", "-x", "only"},
-       "", "", 0},
-      {"a pattern with a slash excludes nothing", {{'f', "a/dir/file", "1\n"}, {'d', "b/dir", ""}},
-       {"-r", "-x", "dir/file"}, "Only in a/dir: file\n", "", 1},
-      {"folding before the pattern", cases_tree, {"--ignore-file-name-case", "-x", "README"}, "", "", 0},
-      {"folding after the pattern", cases_tree, {"-x", "README", "--ignore-file-name-case"},
-       "Only in a: readme\n", "", 1},
-      {"folding switched off again", cases_tree,
-       {"--ignore-file-name-case", "--no-ignore-file-name-case", "-x", "README"}, "Only in a: readme\n", "", 1},
-      {"pattern file", {{'f', "pats", "*.o  \n\n \t \n  lead\nlast"}, {'f', "a/x.o", ""}, {'f', "a/  lead", ""},
-                        {'f', "a/lead", ""}, {'f', "a/last", ""}, {'f', "a/last ", ""}},
-       {"-X", "pats"}, "Only in a: last \nOnly in a: lead\n", "", 1},
-      {"pattern file from stdin", {{'f', "a/x.o", ""}, {'f', "a/y", ""}}, {"-X", "-"}, "Only in a: y\n", "", 1,
+       {{'f', "a/sub/f", "1\n"},
+        {'f', "b/sub/g", "1\n"},
+        {'f', "a/x/sub", "1\n"},
+        {'d', "b/x", ""},
+        {'f', "a/only/sub/f", "1\n"}},
+       {"-r", "-x", "sub", "-x", "only"},
+       "",
+       "",
+       0},
+      {"a pattern with a slash excludes nothing",
+       {{'f', "a/dir/file", "1\n"}, {'d', "b/dir", ""}},
+       {"-r", "-x", "dir/file"},
+       "Only in a/dir: file\n",
+       "",
+       1},
+      {"folding before the pattern",
+       cases_tree,
+       {"--ignore-file-name-case", "-x", "README"},
+       "",
+       "",
+       0},
+      {"folding after the pattern",
+       cases_tree,
+       {"-x", "README", "--ignore-file-name-case"},
+       "Only in a: readme\n",
+       "",
+       1},
+      {"folding switched off again",
+       cases_tree,
+       {"--ignore-file-name-case", "--no-ignore-file-name-case", "-x", "README"},
+       "Only in a: readme\n",
+       "",
+       1},
+      {"pattern file",
+       {{'f', "pats", "*.o  \n\n \t \n  lead\nlast"},
+        {'f', "a/x.o", ""},
+        {'f', "a/  lead", ""},
+        {'f', "a/lead", ""},
+        {'f', "a/last", ""},
+        {'f', "a/last ", ""}},
+       {"-X", "pats"},
+       "Only in a: last \nOnly in a: lead\n",
+       "",
+       1},
+      {"pattern file from stdin",
+       {{'f', "a/x.o", ""}, {'f', "a/y", ""}},
+       {"-X", "-"},
+       "Only in a: y\n",
+       "",
+       1,
        "*.o\n"},
-      {"missing pattern file", {{'f', "a/x", "1\n"}, {'f', "b/x", "2\n"}}, {"-X", "missing"}, "",
-       "diff: missing: No such file or directory\n", 2},
-      {"operands are never excluded", {{'f', "a/x", "1\n"}, {'f', "b/x", "2\n"}}, {"-q", "-x", "a", "-x", "b"},
-       "Files a/x and b/x differ\n", "", 1},
+      {"missing pattern file",
+       {{'f', "a/x", "1\n"}, {'f', "b/x", "2\n"}},
+       {"-X", "missing"},
+       "",
+       "diff: missing: No such file or directory\n",
+       2},
+      {"operands are never excluded",
+       {{'f', "a/x", "1\n"}, {'f', "b/x", "2\n"}},
+       {"-q", "-x", "a", "-x", "b"},
+       "Files a/x and b/x differ\n",
+       "",
+       1},
   });
 }
 
 TEST(DiffDirs, AwkwardNames) {
   run_cases({
       {"space, tab, newline and a high byte in headers",
-       {{'f', "a/two words", "1\n"}, {'f', "b/two words", "2\n"}, {'f', "a/t\tab", "1\n"},
-        {'f', "b/t\tab", "2\n"}, {'f', "a/new\nline", "1\n"}, {'f', "b/new\nline", "2\n"},
-        {'f', "a/caf\xe9", "1\n"}, {'f', "b/caf\xe9", "2\n"}},
+       {{'f', "a/two words", "1\n"},
+        {'f', "b/two words", "2\n"},
+        {'f', "a/t\tab", "1\n"},
+        {'f', "b/t\tab", "2\n"},
+        {'f', "a/new\nline", "1\n"},
+        {'f', "b/new\nline", "2\n"},
+        {'f', "a/caf\xe9", "1\n"},
+        {'f', "b/caf\xe9", "2\n"}},
        {},
        change("diff \"a/caf\\351\" \"b/caf\\351\"", "1", "2") +
            change("diff \"a/new\\nline\" \"b/new\\nline\"", "1", "2") +
            change("diff \"a/t\\tab\" \"b/t\\tab\"", "1", "2") +
            change("diff \"a/two words\" \"b/two words\"", "1", "2"),
-       "", 1},
+       "",
+       1},
       {"the same names bare in notices",
-       {{'f', "a/two words", "1\n"}, {'f', "b/t\tab", "2\n"}, {'f', "a/new\nline", "1\n"},
+       {{'f', "a/two words", "1\n"},
+        {'f', "b/t\tab", "2\n"},
+        {'f', "a/new\nline", "1\n"},
         {'f', "b/caf\xe9", "2\n"}},
        {"-q"},
-       "Only in b: caf\xe9\nOnly in a: new\nline\nOnly in b: t\tab\nOnly in a: two words\n", "", 1},
+       "Only in b: caf\xe9\nOnly in a: new\nline\nOnly in b: t\tab\nOnly in a: two words\n",
+       "",
+       1},
   });
 }
 
@@ -280,7 +438,8 @@ TEST(DiffDirs, DeepTree) {
   write_file(dir / ("b" + path + "/f"), "2\n");
   write_file(dir / ("b" + path + "/g"), "");
   run_result r = run_in(dir, {"-r", "a", "b"});
-  EXPECT_EQ(r.out, change("diff -r a" + path + "/f b" + path + "/f", "1", "2") + "Only in b" + path + ": g\n");
+  EXPECT_EQ(r.out, change("diff -r a" + path + "/f b" + path + "/f", "1", "2") + "Only in b" +
+                       path + ": g\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
 }

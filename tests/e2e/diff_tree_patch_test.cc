@@ -1,8 +1,8 @@
 // diff -ruN of two generated trees, applied by patch -p1 to a copy of the
 // first tree, must reproduce the second: nested folders, added, removed and
 // changed files, empty files and files without a final newline.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <map>
@@ -38,10 +38,16 @@ std::string edit_text(std::mt19937 &rng, std::string const &text) {
   std::string out;
   for (auto const &line : lines) {
     switch (rng() % 6) {
-      case 0: out += "changed " + std::to_string(rng() % 100) + "\n"; break;
-      case 1: break;
-      case 2: out += "inserted\n" + line; break;
-      default: out += line;
+      case 0:
+        out += "changed " + std::to_string(rng() % 100) + "\n";
+        break;
+      case 1:
+        break;
+      case 2:
+        out += "inserted\n" + line;
+        break;
+      default:
+        out += line;
     }
   }
   if (out == text) out += "appended\n";

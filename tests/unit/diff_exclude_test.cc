@@ -1,7 +1,7 @@
 // The exclusion set: exact names and wildcard patterns, escapes, case
 // folding by locale characters, and pattern files.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -30,7 +30,7 @@ TEST(ExcludeTest, WildcardDetection) {
     char const *pattern;
     bool wild;
   } const cases[] = {
-      {"plain", false}, {"*.o", true},   {"a?c", true},   {"[ab]", true},
+      {"plain", false}, {"*.o", true},   {"a?c", true},    {"[ab]", true},
       {"a\\*b", false}, {"a\\?", false}, {"a\\[b", false}, {"a]b", false},
       {"a\\", false},   {"\\\\*", true}, {"", false},
   };
@@ -42,7 +42,7 @@ TEST(ExcludeTest, Unescape) {
   struct {
     char const *in, *out;
   } const cases[] = {
-      {"a\\*b", "a*b"}, {"a\\b", "ab"}, {"a\\\\b", "a\\b"}, {"end\\", "end\\"},
+      {"a\\*b", "a*b"},   {"a\\b", "ab"},     {"a\\\\b", "a\\b"}, {"end\\", "end\\"},
       {"\\\\\\", "\\\\"}, {"plain", "plain"}, {"", ""},
   };
   for (auto const &c : cases) {
@@ -66,7 +66,10 @@ struct set_case {
 
 TEST(ExcludeTest, Matching) {
   set_case const cases[] = {
-      {"suffix wildcard also hits dot names", {{"*.o", W}}, {"x.o", ".o", ".hidden.o"}, {"x.c", "o", "x.oo"}},
+      {"suffix wildcard also hits dot names",
+       {{"*.o", W}},
+       {"x.o", ".o", ".hidden.o"},
+       {"x.c", "o", "x.oo"}},
       {"star hits everything", {{"*", W}}, {"a", ".b", " ", "\xff"}, {}},
       {"escaped star is exact", {{"a\\*b", W}}, {"a*b"}, {"axb", "a\\*b", "ab"}},
       {"escaped letter is exact", {{"a\\b", W}}, {"ab"}, {"a\\b", "a"}},
@@ -77,11 +80,26 @@ TEST(ExcludeTest, Matching) {
       {"folded wildcard", {{"*.TXT", WF}}, {"a.txt", "B.Txt"}, {"a.tx"}},
       {"unfolded then folded segments", {{"One", W}, {"two", WF}}, {"One", "TWO", "two"}, {"one"}},
       {"folded then unfolded segments", {{"one", WF}, {"Two", W}}, {"ONE", "Two"}, {"two"}},
-      {"without wildcard option a star is literal", {{"a*", 0}, {"b\\c", 0}}, {"a*", "b\\c"}, {"ab", "bc"}},
-      {"mixed kinds keep every pattern", {{"x", W}, {"*.y", W}, {"z", W}, {"*.w", W}},
-       {"x", "a.y", "z", "b.w"}, {"xy"}},
+      {"without wildcard option a star is literal",
+       {{"a*", 0}, {"b\\c", 0}},
+       {"a*", "b\\c"},
+       {"ab", "bc"}},
+      {"mixed kinds keep every pattern",
+       {{"x", W}, {"*.y", W}, {"z", W}, {"*.w", W}},
+       {"x", "a.y", "z", "b.w"},
+       {"xy"}},
       {"duplicates", {{"d", W}, {"d", W}, {"d", WF}}, {"d", "D"}, {"dd"}},
-      {"raw bytes fold as themselves", {{"\xff" "A", WF}}, {"\xff" "a", "\xff" "A"}, {"\xfe" "a", "a"}},
+      {"raw bytes fold as themselves",
+       {{"\xff"
+         "A",
+         WF}},
+       {"\xff"
+        "a",
+        "\xff"
+        "A"},
+       {"\xfe"
+        "a",
+        "a"}},
       {"empty set", {}, {}, {"anything"}},
   };
   for (auto const &c : cases) {
@@ -101,13 +119,13 @@ TEST(ExcludeTest, FoldingByLocaleCharacters) {
   std::string saved = old ? old : "C";
   if (!setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
   exclude *set = kept_set();
-  add_exclude(set, "\xc3\x84rger", WF);  // Ärger
-  add_exclude(set, "*\xc3\x9c*", WF);    // *Ü*
-  EXPECT_TRUE(excluded_file_name(set, "\xc3\xa4rger"));   // ärger
+  add_exclude(set, "\xc3\x84rger", WF);                  // Ärger
+  add_exclude(set, "*\xc3\x9c*", WF);                    // *Ü*
+  EXPECT_TRUE(excluded_file_name(set, "\xc3\xa4rger"));  // ärger
   EXPECT_TRUE(excluded_file_name(set, "\xc3\x84RGER"));
-  EXPECT_TRUE(excluded_file_name(set, "m\xc3\xbcll"));    // müll
+  EXPECT_TRUE(excluded_file_name(set, "m\xc3\xbcll"));  // müll
   EXPECT_FALSE(excluded_file_name(set, "arger"));
-  EXPECT_FALSE(excluded_file_name(set, "\xc3rger"));      // a cut character
+  EXPECT_FALSE(excluded_file_name(set, "\xc3rger"));  // a cut character
   setlocale(LC_ALL, saved.c_str());
 }
 
@@ -133,7 +151,8 @@ TEST(ExcludeTest, PatternFileLines) {
     std::vector<std::string> patterns;
   } const cases[] = {
       {"trailing blanks, empty and blank lines, leading blanks",
-       "first  \t\n\n \t \n  last\n", {"first", "  last"}},
+       "first  \t\n\n \t \n  last\n",
+       {"first", "  last"}},
       {"last line without newline", "a\nb", {"a", "b"}},
       {"carriage returns are white space", "a\r\nb\r\n", {"a", "b"}},
       {"empty file", "", {}},
@@ -177,7 +196,8 @@ TEST(ExcludeTest, PatternFileFromStandardInput) {
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);
   std::string content = "x\n  \ny  \n";
-  ASSERT_EQ(write(pipe_fds[1], content.data(), content.size()), static_cast<ssize_t>(content.size()));
+  ASSERT_EQ(write(pipe_fds[1], content.data(), content.size()),
+            static_cast<ssize_t>(content.size()));
   close(pipe_fds[1]);
   dup2(pipe_fds[0], STDIN_FILENO);
   close(pipe_fds[0]);
