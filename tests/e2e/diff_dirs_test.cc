@@ -444,4 +444,28 @@ TEST(DiffDirs, DeepTree) {
   EXPECT_EQ(r.status, 1);
 }
 
+// Thousands of names of varying lengths: every second one is missing from
+// the second directory and the rest differ, all in name order.
+TEST(DiffDirs, LargeDirectory) {
+  scratch_dir dir;
+  make_dirs(dir / "a");
+  make_dirs(dir / "b");
+  std::string expected;
+  for (int i = 0; i < 3000; i++) {
+    char name[64];
+    snprintf(name, sizeof name, "n%04d%.*s", i, i % 40, "----------------------------------------");
+    write_file(dir / "a/" + name, "1\n");
+    if (i % 2) {
+      expected += std::string("Only in a: ") + name + "\n";
+    } else {
+      write_file(dir / "b/" + name, "2\n");
+      expected += std::string("Files a/") + name + " and b/" + name + " differ\n";
+    }
+  }
+  run_result r = run_in(dir, {"-q", "a", "b"});
+  EXPECT_EQ(r.out, expected);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+}
+
 }  // namespace
