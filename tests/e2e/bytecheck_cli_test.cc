@@ -2,7 +2,11 @@
 // shortcuts, bad input and usage errors, with exact stdout, stderr and status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -318,6 +322,33 @@ TEST_F(BytecheckCli, FullOutput) {
       {"--help", {"--help"}, "", full, 2, "", "", "/dev/full"},
       {"--version", {"--version"}, "", full, 2, "", "", "/dev/full"},
   });
+}
+
+// Standard input on a terminal: lines arrive one read at a time and the
+// end-of-file character ends the input.
+TEST_F(BytecheckCli, TerminalInput) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
+  std::string slave_name = ptsname(master);
+  // Held open so that the terminal keeps its queued input.
+  int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  std::string typed = "abc\ndxf\n\x04";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  run_options o;
+  o.args = {"same1", "-"};
+  o.argv0 = "bytecheck";
+  o.cwd = dir->path();
+  o.stdin_path = slave_name;
+  o.env = {"LC_ALL=C"};
+  o.timeout_seconds = 10;
+  run_result r = run_program("bytecheck", o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, "same1 - differ: char 6, line 2\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  close(slave);
+  close(master);
 }
 
 TEST_F(BytecheckCli, ClosedOutput) {
