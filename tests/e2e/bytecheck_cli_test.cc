@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -321,6 +322,21 @@ TEST_F(BytecheckCli, FullOutput) {
       {"-s prints nothing", {"-s", "first", "same1"}, "", "", 1, "", "", "/dev/full"},
       {"--help", {"--help"}, "", full, 2, "", "", "/dev/full"},
       {"--version", {"--version"}, "", full, 2, "", "", "/dev/full"},
+  });
+}
+
+TEST_F(BytecheckCli, UnreadableFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  scratch_dir own;
+  std::string locked = own.write("locked", "abc\ndef\n");
+  chmod(locked.c_str(), 0);
+  std::string denied = "bytecheck: " + locked + ": Permission denied\n";
+  std::string same1 = *dir / "same1";
+  run_table({
+      {"unreadable first", {locked, same1}, "", denied, 2},
+      {"unreadable second", {same1, locked}, "", denied, 2},
+      {"unreadable under -s", {"-s", locked, same1}, "", "", 2},
+      {"unreadable, same name", {locked, locked}, "", denied, 2},
   });
 }
 
