@@ -47,38 +47,50 @@ open(percent, 'wb').write(data)
 PY
 fi
 
+# Output goes to a file: on the null device bytecheck would stop at the
+# first difference and print nothing.
 listing=$data/listing.out
-# Median wall time in seconds of RUNS runs of the command; its status is
-# expected to be 0 or 1.
-median() {
-  local times=() t0 t1 status
-  for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s.%N)
-    set +e
-    "$@" > "$listing"
-    status=$?
-    set -e
-    t1=$(date +%s.%N)
-    ((status <= 1)) || { echo "failed ($status): $*" >&2; exit 2; }
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] }'
+
+# Seconds taken by one run of the command; its status must be 0 or 1.
+time_once() {
+  local t0 t1 status
+  t0=$(date +%s.%N)
+  set +e
+  "$@" > "$listing"
+  status=$?
+  set -e
+  t1=$(date +%s.%N)
+  ((status <= 1)) || { echo "failed ($status): $*" >&2; exit 2; }
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f\n", b - a }'
 }
+
+median() { sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] }'; }
 
 # Warm the page cache so every run reads from memory.
 cat "$equal_a" "$equal_b" "$near_end" "$percent" > /dev/null
 
-printf '%-24s %-16s %9s %9s %7s\n' pair command seconds floor ratio
+modes=("" "-s" "-l")
+printf '%-10s %-14s %9s %7s\n' pair command seconds ratio
 for pair in "equal:$equal_a:$equal_b" "near-end:$equal_a:$near_end" "1%:$equal_a:$percent"; do
   IFS=: read -r name a b <<< "$pair"
-  f=$(median "$floor" "$a" "$b")
-  printf '%-24s %-16s %9s %9s %7s\n' "$name" floor "$f" "$f" 1.00
-  for mode in "" "-s" "-l"; do
-    t=$(median "$bytecheck" $mode "$a" "$b")
-    ratio=$(awk -v t="$t" -v f="$f" 'BEGIN { print t / f }')
-    printf '%-24s %-16s %9s %9s %7.2f\n' "$name" "bytecheck${mode:+ $mode}" "$t" "$f" "$ratio"
+  # Rounds interleave the floor and the three modes, so that drift in the
+  # machine's speed touches all of them alike.
+  floor_times=() mode_times=("" "" "")
+  for ((round = 0; round < runs; round++)); do
+    floor_times+=("$(time_once "$floor" "$a" "$b")")
+    for m in 0 1 2; do
+      mode_times[m]+="$(time_once "$bytecheck" ${modes[m]} "$a" "$b") "
+    done
+  done
+  f=$(printf '%s\n' "${floor_times[@]}" | median)
+  printf '%-10s %-14s %9s %7s\n' "$name" floor "$f" 1.00
+  for m in 0 1 2; do
+    t=$(printf '%s\n' ${mode_times[m]} | median)
+    ratio=$(awk -v t="$t" -v f="$f" 'BEGIN { printf "%.2f", t / f }')
+    printf '%-10s %-14s %9s %7s\n' "$name" "bytecheck${modes[m]:+ ${modes[m]}}" "$t" "$ratio"
   done
 done
+echo "targets on the equal pair: bytecheck -s within 1.15x of the floor, bytecheck within 1.3x"
 rm -f "$listing"
 
 if [[ ${KEEP:-0} != 1 ]]; then
