@@ -133,6 +133,7 @@ void grow_equivs() {
   if (equivs_alloc >= INT64_MAX / 64 / 2) xalloc_die();
   equivs_alloc *= 2;
   equivs = static_cast<equiv_class *>(xnrealloc(equivs, equivs_alloc, sizeof *equivs));
+  advise_huge_pages(equivs, equivs_alloc * sizeof *equivs);
 }
 
 // Lines are hashed a batch at a time and their buckets, classes and first
@@ -241,6 +242,7 @@ void record_trailing_lines(input_file *file) {
 
 void find_and_hash_each_line(input_file *file) {
   file->line_class = static_cast<lin *>(xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(lin)));
+  advise_huge_pages(file->line_class, file->line_capacity * sizeof(lin));
   switch (ignore_white_space) {
     case WS_EXACT: hash_folded_or_not<exact_hash>(file); break;
     case WS_ALL: hash_folded_or_not<all_space_hash>(file); break;
@@ -257,6 +259,7 @@ void read_lines(input_file sides[2]) {
   equivs_alloc = sides[0].line_capacity + sides[1].line_capacity + 1;
   if (equivs_alloc >= INT64_MAX / 32) xalloc_die();
   equivs = static_cast<equiv_class *>(xnmalloc(equivs_alloc, sizeof *equivs));
+  advise_huge_pages(equivs, equivs_alloc * sizeof *equivs);
   equivs[0] = equiv_class{};  // read, harmlessly, when an empty bucket is prefetched
   equivs_index = 1;
   // About a third as many buckets as lines, a prime.
@@ -265,6 +268,7 @@ void read_lines(input_file sides[2]) {
   nbuckets = (static_cast<uint64_t>(1) << i) - prime_offset[i];
   if (nbuckets >= static_cast<uint64_t>(INT64_MAX / 8)) xalloc_die();
   buckets = static_cast<lin *>(xcalloc(nbuckets + 1, sizeof *buckets)) + 1;
+  advise_huge_pages(buckets - 1, (nbuckets + 1) * sizeof *buckets);
   find_and_hash_each_line(&sides[0]);
   find_and_hash_each_line(&sides[1]);
   sides[0].class_count = sides[1].class_count = equivs_index;

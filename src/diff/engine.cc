@@ -3,6 +3,7 @@
 // only mislead the search when they sit among such lines.
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/line_tables.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ void settle_marks(char *marks, lin end) {
 void discard_confusing_lines(input_file sides[2]) {
   lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
   lin *kept = static_cast<lin *>(xnmalloc(2 * (n0 + n1) + 1, sizeof *kept));
+  advise_huge_pages(kept, (2 * (n0 + n1) + 1) * sizeof *kept);
   sides[0].kept_class = kept;
   sides[0].kept_index = kept + n0;
   sides[1].kept_class = kept + 2 * n0;
@@ -100,6 +102,7 @@ void discard_confusing_lines(input_file sides[2]) {
 
   lin classes = sides[0].class_count;
   lin *counts = static_cast<lin *>(xcalloc(2 * classes, sizeof *counts));
+  advise_huge_pages(counts, 2 * classes * sizeof *counts);
   lin *occurs[2] = {counts, counts + classes};
   for (int f = 0; f < 2; f++)
     for (lin i = 0; i < sides[f].middle_lines; i++) occurs[f][sides[f].line_class[i]]++;

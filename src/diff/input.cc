@@ -7,6 +7,7 @@
 #include "lib/block_read.h"
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/line_tables.h"
 
 void file_block_read(input_file *file, size_t size) {
   if (size == 0 || file->at_eof) return;
@@ -35,6 +36,7 @@ bool sip(input_file *file, bool skip_test) {
 
 static void resize_buffer(input_file *file, size_t size) {
   file->buffer = static_cast<char *>(xrealloc(file->buffer, size));
+  if (size > file->buffer_size) advise_huge_pages(file->buffer, size);
   file->buffer_size = size;
 }
 

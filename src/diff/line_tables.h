@@ -2,7 +2,26 @@
 // of the line tables and the byte classes the hashing and comparison share.
 #pragma once
 
+#include <sys/mman.h>
+#include <cstdint>
+
 #include "src/diff/diff.h"
+
+// Asks for huge pages behind the whole 2 MiB pages inside a large table:
+// the line stage walks tables of many megabytes at random, and small pages
+// cost a TLB miss per access and a fault per 4 KiB. Only a hint.
+inline void advise_huge_pages(void *block, size_t size) {
+#ifdef MADV_HUGEPAGE
+  uintptr_t const huge = 2 * 1024 * 1024;
+  if (size < 2 * huge) return;
+  uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + huge - 1) & ~(huge - 1);
+  uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(huge - 1);
+  if (begin < end) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)size;
+#endif
+}
 
 // Doubles line_starts (keeping its retained prefix entries below index 0)
 // and line_class. REQUIRES: the tables are full.

@@ -11,6 +11,9 @@ namespace {
 // this many equal elements next to the split it picks.
 constexpr lin SNAKE_LIMIT = 20;
 
+// How many diagonals ahead the search fetches the elements it will compare.
+constexpr lin PREFETCH_DISTANCE = 8;
+
 struct partition {
   lin mid0, mid1;       // the split point
   bool minimal_before;  // search the part before it exactly
@@ -100,6 +103,14 @@ void diag(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, partition *
     else
       --fmax;
     for (lin d = fmax; d >= fmin; d -= 2) {
+      // The starts of later diagonals of this step are already known:
+      // fetch their elements early, as they lie far apart.
+      lin ahead = d - 2 * PREFETCH_DISTANCE;
+      if (ahead >= fmin) {
+        lin x = fd[ahead - 1] < fd[ahead + 1] ? fd[ahead + 1] : fd[ahead - 1] + 1;
+        __builtin_prefetch(xv + x);
+        __builtin_prefetch(yv + x - ahead);
+      }
       lin lo = fd[d - 1], hi = fd[d + 1];
       lin x0 = lo < hi ? hi : lo + 1;
       lin x = x0, y = x0 - d;
@@ -121,6 +132,12 @@ void diag(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, partition *
     else
       --bmax;
     for (lin d = bmax; d >= bmin; d -= 2) {
+      lin ahead = d - 2 * PREFETCH_DISTANCE;
+      if (ahead >= bmin) {
+        lin x = bd[ahead - 1] < bd[ahead + 1] ? bd[ahead - 1] : bd[ahead + 1] - 1;
+        __builtin_prefetch(xv + x - 1);
+        __builtin_prefetch(yv + x - 1 - ahead);
+      }
       lin lo = bd[d - 1], hi = bd[d + 1];
       lin x0 = lo < hi ? lo : hi - 1;
       lin x = x0, y = x0 - d;
