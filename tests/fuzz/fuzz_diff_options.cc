@@ -1,7 +1,7 @@
 // Fuzz target for diff's command line: the data is an argument vector (words
 // separated by NUL bytes) run as a whole diff in a child process over a
 // small scratch tree; the child must end with status 0, 1 or 2, and explain
-// a 2 on standard error. The child's coverage is handed back to the parent
+// a 2. The child's coverage is handed back to the parent
 // so that the fuzzer is guided by what option parsing did.
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -18,14 +18,11 @@
 #include <vector>
 
 #include "lib/error.h"
+#include "tests/fuzz/coverage_bounds.h"
 #include "lib/startup.h"
 #include "src/diff/diff.h"
 
 extern "C" {
-// The inline 8-bit coverage counters of the whole program (linker-made
-// bounds of the counter section).
-__attribute__((weak)) extern uint8_t __start___sancov_cntrs[];
-__attribute__((weak)) extern uint8_t __stop___sancov_cntrs[];
 void __sanitizer_set_death_callback(void (*callback)(void));
 [[noreturn]] void __real_exit(int status);
 [[noreturn]] void __wrap_exit(int status);
@@ -38,12 +35,13 @@ constexpr int child_seconds = 10;
 constexpr int sanitizer_status = 99;  // a sanitizer report in the child
 
 bool in_child = false;
+uint8_t *counters = nullptr;         // this process's coverage counters
 uint8_t *shared_counters = nullptr;  // the child's counters, seen by the parent
 size_t counter_count = 0;
 std::string tree;                    // scratch tree the child runs in
 
 void hand_back_coverage() {
-  if (shared_counters) memcpy(shared_counters, __start___sancov_cntrs, counter_count);
+  if (shared_counters) memcpy(shared_counters, counters, counter_count);
 }
 
 void child_died() { _exit(sanitizer_status); }
@@ -96,7 +94,7 @@ std::string confine(std::string word) {
   alarm(child_seconds);
   if (chdir(tree.c_str()) != 0) _exit(125);
   int null_in = open("/dev/null", O_RDONLY);
-  int null_out = open("/dev/null", O_WRONLY);
+  int null_out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (null_in < 0 || null_out < 0 || err < 0) _exit(125);
   dup2(null_in, 0);
@@ -117,9 +115,9 @@ std::string confine(std::string word) {
   exit(status);
 }
 
-std::string child_stderr() {
+std::string child_output(char const *name) {
   std::string text;
-  FILE *f = fopen((tree + "/stderr.txt").c_str(), "r");
+  FILE *f = fopen((tree + "/" + name).c_str(), "r");
   if (!f) return text;
   char buf[4096];
   size_t got;
@@ -141,8 +139,8 @@ void __wrap_exit(int status) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   make_tree();
-  if (__start___sancov_cntrs && +__stop___sancov_cntrs > +__start___sancov_cntrs) {
-    counter_count = __stop___sancov_cntrs - __start___sancov_cntrs;
+  counters = coverage_counters(&counter_count);
+  if (counters) {
     void *m = mmap(nullptr, counter_count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (m != MAP_FAILED) shared_counters = static_cast<uint8_t *>(m);
   }
@@ -171,13 +169,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   }
   if (shared_counters) {
     for (size_t i = 0; i < counter_count; i++) {
-      if (shared_counters[i] > __start___sancov_cntrs[i]) __start___sancov_cntrs[i] = shared_counters[i];
+      if (shared_counters[i] > counters[i]) counters[i] = shared_counters[i];
     }
   }
 
   bool ok = WIFEXITED(wstatus) && WEXITSTATUS(wstatus) <= 2;
-  std::string err = child_stderr();
-  if (ok && WEXITSTATUS(wstatus) == 2 && err.empty()) {
+  std::string err = child_output("stderr.txt");
+  // Trouble is always explained; binary files that differ are reported on
+  // standard output.
+  if (ok && WEXITSTATUS(wstatus) == 2 && err.empty() &&
+      child_output("stdout.txt").find("Binary files ") == std::string::npos) {
     fprintf(stderr, "fuzz_diff_options: status 2 without a message\n");
     ok = false;
   }

@@ -206,23 +206,29 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // Classes: equal lines share one; in exact mode only equal lines do, and
   // otherwise the lines of a class must compare equal.
   std::map<std::string, lin> class_of_key;
-  std::map<lin, std::pair<std::string, char const *>> first_of_class;
+  struct first_line {
+    std::string key;
+    char const *start;
+    bool apart;
+  };
+  std::map<lin, first_line> first_of_class;
   for (int f = 0; f < 2; f++) {
     for (lin i = 0; i < n[f]; i++) {
       std::string key = lines[f][prefix + i];
       bool apart = incomplete(key) && incomplete_apart;
       if (!incomplete(key)) key.pop_back();
-      if (apart) key += '\x01';
+      if (apart) key += '\n';  // no line's own text holds a newline
       lin c = sides[f].line_class[i];
       auto k = class_of_key.emplace(key, c);
       CHECK(k.first->second == c);
-      auto fc = first_of_class.emplace(c, std::make_pair(key, sides[f].line_starts[i]));
+      auto fc = first_of_class.emplace(c, first_line{key, sides[f].line_starts[i], apart});
       if (!fc.second) {
+        first_line const &first = fc.first->second;
         if (exact) {
-          CHECK(fc.first->second.first == key);
+          CHECK(first.key == key);
         } else {
-          CHECK(!lines_differ(fc.first->second.second, sides[f].line_starts[i]));
-          if (incomplete_apart) CHECK((fc.first->second.first.back() == '\x01') == apart);
+          CHECK(!lines_differ(first.start, sides[f].line_starts[i]));
+          CHECK(first.apart == apart);
         }
       }
     }
