@@ -1,6 +1,8 @@
 # Thin wrapper around CMake: `make` builds the programs into build/bin,
 # `make check` builds and runs every test, `make install` honours PREFIX
-# and DESTDIR.
+# and DESTDIR. `make check-asan` runs the tests again under the sanitizers,
+# `make fuzz` builds the libFuzzer targets and `make fuzz-run` runs each for
+# FUZZ_TIME seconds.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
