@@ -297,6 +297,20 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     CHECK(edits == n[0] + n[1] - 2 * common);
   }
 
+  // The ed styles' script holds the same changes, last first.
+  std::vector<change_record *> forward;
+  for (change_record *c = script; c; c = c->link) forward.push_back(c);
+  change_record *reverse = build_reverse_script(sides);
+  for (auto it = forward.rbegin(); it != forward.rend(); ++it) {
+    CHECK(reverse);
+    CHECK(reverse->line0 == (*it)->line0 && reverse->line1 == (*it)->line1);
+    CHECK(reverse->deleted == (*it)->deleted && reverse->inserted == (*it)->inserted);
+    change_record *next = reverse->link;
+    free(reverse);
+    reverse = next;
+  }
+  CHECK(!reverse);
+
   // The normal printer, into memory, read back by a small applier.
   if (exact) {
     char *printed = nullptr;
