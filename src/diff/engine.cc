@@ -93,8 +93,10 @@ void discard_confusing_lines(input_file sides[2]) {
     // Every line takes part in the search.
     for (int f = 0; f < 2; f++) {
       input_file *file = &sides[f];
-      memcpy(file->kept_class, file->line_class, file->middle_lines * sizeof(lin));
-      for (lin i = 0; i < file->middle_lines; i++) file->kept_index[i] = i;
+      for (lin i = 0; i < file->middle_lines; i++) {
+        file->kept_class[i] = file->line_class[i];
+        file->kept_index[i] = i;
+      }
       file->kept_count = file->middle_lines;
     }
     return;

@@ -76,6 +76,27 @@ TEST_F(lines_test, missing_final_newline) {
   }
 }
 
+TEST_F(lines_test, ed_styles_keep_the_appended_newline) {
+  struct {
+    char const *name;
+    output_style_value style;
+    char const *last0;
+  } const cases[] = {
+      {"normal", STYLE_NORMAL, "y"},
+      {"ed", STYLE_ED, "y\n"},
+      {"forward ed", STYLE_FORWARD_ED, "y\n"},
+  };
+  for (auto const &c : cases) {
+    reset_line_settings();
+    output_style = c.style;
+    loaded_pair p("x\ny", "x\nz\n");
+    ASSERT_EQ(p.sides[0].middle_lines, 1) << c.name;
+    EXPECT_EQ(p.line(0, 0), c.last0) << c.name;
+    EXPECT_EQ(p.line(1, 0), "z\n") << c.name;
+    EXPECT_EQ(p.sides[0].valid_lines, 1) << c.name;
+  }
+}
+
 TEST_F(lines_test, strip_trailing_cr) {
   strip_trailing_cr = true;
   {
