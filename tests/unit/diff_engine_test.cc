@@ -74,12 +74,13 @@ struct class_pair {
 
 // The slow, obviously correct longest common subsequence length.
 lin lcs_length(sequence const &a, sequence const &b) {
-  std::vector<std::vector<lin>> table(a.size() + 1, std::vector<lin>(b.size() + 1, 0));
-  for (size_t i = 1; i <= a.size(); i++)
+  std::vector<lin> above(b.size() + 1, 0), row(b.size() + 1, 0);
+  for (size_t i = 1; i <= a.size(); i++) {
     for (size_t j = 1; j <= b.size(); j++)
-      table[i][j] = a[i - 1] == b[j - 1] ? table[i - 1][j - 1] + 1
-                                         : std::max(table[i - 1][j], table[i][j - 1]);
-  return table[a.size()][b.size()];
+      row[j] = a[i - 1] == b[j - 1] ? above[j - 1] + 1 : std::max(above[j], row[j - 1]);
+    std::swap(above, row);
+  }
+  return above[b.size()];
 }
 
 sequence random_sequence(std::mt19937_64 &rng, size_t length, lin alphabet) {
@@ -148,6 +149,7 @@ TEST_F(engine_test, every_search_setting_gives_a_script_that_applies) {
       {"large unrelated, past the cost limit", 3000, 6, 0},
       {"large close, big snakes for the heuristic", 6000, 2000, 8},
       {"large, many repeats", 4000, 3, 20},
+      {"long snakes far apart, for the heuristic", 15000, 3000, 3},
   };
   for (auto const &shape : shapes) {
     sequence a = random_sequence(rng, shape.length, shape.alphabet);
