@@ -6,11 +6,11 @@
 # 1,000,000 / 4,000,000-line series of the normal style for scaling.
 # Targets: diff at most 0.7x the peer's time and memory; 10x the lines at
 # most 11x the time.
-# Usage: bench/diff.sh [REPEAT]   (DIFF=path overrides build/bin/diff)
+# Usage: bench/diff.sh [REPEAT]   (BUILD=dir or DIFF=path picks the diff)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repeat=${1:-5}
-diff=${DIFF:-build/bin/diff}
+diff=${DIFF:-${BUILD:-build}/bin/diff}
 data=bench/data
 mkdir -p "$data"
 [ -x "$diff" ] || { echo "no $diff; run make first" >&2; exit 2; }
