@@ -12,7 +12,7 @@ namespace {
 constexpr lin SNAKE_LIMIT = 20;
 
 // How many diagonals ahead the search fetches the elements it will compare.
-constexpr lin PREFETCH_DISTANCE = 8;
+constexpr lin PREFETCH_DISTANCE = 64;
 
 struct partition {
   lin mid0, mid1;       // the split point
