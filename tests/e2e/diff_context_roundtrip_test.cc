@@ -17,8 +17,8 @@ int const context_sizes[] = {0, 1, 3, 10};
 
 // The standard table plus scattered edits at densities that put the gaps
 // between changes on both sides of 2 x context for every size above.
-std::vector<pair_spec> round_trip_pairs() {
-  std::vector<pair_spec> pairs = standard_pairs();
+std::vector<pair_recipe> round_trip_pairs() {
+  std::vector<pair_recipe> pairs = standard_pairs();
   static char const *const names[] = {"gaps 1", "gaps 2", "gaps 3", "gaps 4",
                                       "gaps 5", "gaps 6", "gaps 7", "gaps 8"};
   for (int k = 0; k < 8; k++)
@@ -106,19 +106,19 @@ bool has_deletion_only_hunk(std::string const &diff) {
   return false;
 }
 
-std::string describe(pair_spec const &spec, std::string const &style, int context) {
-  return std::string(spec.name) + ", " + style + " " + std::to_string(context);
+std::string describe(pair_recipe const &recipe, std::string const &style, int context) {
+  return std::string(recipe.name) + ", " + style + " " + std::to_string(context);
 }
 
 TEST(DiffContextRoundTrip, PatchRebuildsSecondFile) {
-  for (pair_spec const &spec : round_trip_pairs()) {
-    generated_pair pair = generate_pair(spec);
+  for (pair_recipe const &recipe : round_trip_pairs()) {
+    generated_pair pair = generate_pair(recipe);
     scratch_dir dir;
     std::string const p0 = dir.write("file0", pair.file0);
     std::string const p1 = dir.write("file1", pair.file1);
     for (char const *style : {"-U", "-C"}) {
       for (int context : context_sizes) {
-        std::string const what = describe(spec, style, context);
+        std::string const what = describe(recipe, style, context);
         run_result d = run_program("diff", {style + std::to_string(context), p0, p1});
         ASSERT_EQ(d.err, "") << what;
         ASSERT_EQ(d.status, pair.file0 == pair.file1 ? 0 : 1) << what;
@@ -161,14 +161,14 @@ TEST(DiffContextRoundTrip, GitApplyAcceptsUnified) {
   make_dirs(repo);
   run_result init = git(repo, {"init", "-q"});
   ASSERT_EQ(init.status, 0) << init.err;
-  for (pair_spec const &spec : round_trip_pairs()) {
-    generated_pair pair = generate_pair(spec);
+  for (pair_recipe const &recipe : round_trip_pairs()) {
+    generated_pair pair = generate_pair(recipe);
     // A hunk from or to nothing reads to git as creating or deleting the file.
     if (pair.file0 == pair.file1 || pair.file0.empty() || pair.file1.empty()) continue;
     std::string const p0 = dir.write("file0", pair.file0);
     std::string const p1 = dir.write("file1", pair.file1);
     for (int context : context_sizes) {
-      std::string const what = describe(spec, "-U", context);
+      std::string const what = describe(recipe, "-U", context);
       std::string const target = repo + "/f";
       write_file(target, pair.file0);
       run_result d = run_program(

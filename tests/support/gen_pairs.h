@@ -42,9 +42,6 @@ struct generated_pair {
   std::string file1;
 };
 
-// The first name of pair_recipe, still used by older tests.
-using pair_spec = pair_recipe;
-
 generated_pair generate_pair(pair_recipe const &recipe);
 
 // A table of pairs covering the usual trouble spots, for any format.
