@@ -1,7 +1,8 @@
 // Fuzz target for diff's line comparison: a mode byte and two inputs go
 // through reading, line splitting, hashing and the difference engine, and
-// the edit script (and its normal-format printing) must turn input 1 into
-// input 2. Input layout: mode byte, FILE1, a NUL byte, FILE2.
+// the edit script (and its normal or unified printing) must turn input 1
+// into input 2. Input layout: mode byte, format byte, FILE1, a NUL byte,
+// FILE2.
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -143,25 +145,88 @@ bool apply_normal(std::string const &script, std::vector<std::string> const &lin
   return true;
 }
 
+// Applies the hunks of a unified diff (without its file header) to LINES;
+// false when they do not parse, do not match or do not fit.
+bool apply_unified(std::string const &script, std::vector<std::string> const &lines,
+                   std::vector<std::string> *result) {
+  std::vector<std::string> out;
+  size_t pos = 0, at = 0;
+  auto range = [&](char sign, long *start, long *count) {
+    if (at >= script.size() || script[at] != sign) return false;
+    at++;
+    char *end;
+    *start = strtol(script.c_str() + at, &end, 10);
+    *count = 1;
+    at = end - script.c_str();
+    if (script[at] == ',') {
+      *count = strtol(script.c_str() + at + 1, &end, 10);
+      at = end - script.c_str();
+    }
+    return true;
+  };
+  while (at < script.size()) {
+    long a, b, c, d;
+    if (script.compare(at, 3, "@@ ") != 0) return false;
+    at += 3;
+    if (!range('-', &a, &b) || script.compare(at, 1, " ") != 0) return false;
+    at++;
+    if (!range('+', &c, &d) || script.compare(at, 4, " @@\n") != 0) return false;
+    at += 4;
+    size_t first = b == 0 ? a : a - 1;
+    if (first < pos || first > lines.size()) return false;
+    while (pos < first) out.push_back(lines[pos++]);
+    long old_seen = 0, new_seen = 0;
+    while (at < script.size() && (script[at] == ' ' || script[at] == '-' || script[at] == '+')) {
+      char kind = script[at];
+      size_t nl = script.find('\n', at);
+      if (nl == std::string::npos) return false;
+      std::string text = script.substr(at + 1, nl - at);
+      at = nl + 1;
+      static std::string const no_newline = "\\ No newline at end of file\n";
+      if (script.compare(at, no_newline.size(), no_newline) == 0) {
+        text.pop_back();
+        at += no_newline.size();
+      }
+      if (kind != '+') {
+        if (pos >= lines.size() || lines[pos] != text) return false;
+        if (kind == ' ') out.push_back(text);
+        pos++;
+        old_seen++;
+      }
+      if (kind != '-') {
+        if (kind == '+') out.push_back(text);
+        new_seen++;
+      }
+    }
+    if (old_seen != b || new_seen != d) return false;
+  }
+  while (pos < lines.size()) out.push_back(lines[pos++]);
+  *result = out;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
-  if (size < 1) return 0;
-  unsigned mode = data[0];
-  std::string rest(reinterpret_cast<char const *>(data) + 1, size - 1);
+  if (size < 2) return 0;
+  unsigned const mode = data[0];
+  bool const unified = data[1] & 1;
+  lin const context_lines = (data[1] >> 1) & 7;
+  std::string rest(reinterpret_cast<char const *>(data) + 2, size - 2);
   size_t cut = rest.find('\0');
   std::string text0 = cut == std::string::npos ? rest : rest.substr(0, cut);
   std::string text1 = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
 
-  // Settings as option parsing would leave them for `diff -a [MODE] F1 F2`.
+  // Settings as option parsing would leave them for
+  // `diff -a [MODE] [-U CONTEXT] F1 F2`.
   white_space_mode const ws = static_cast<white_space_mode>((mode & 7) % 6);
-  output_style = STYLE_NORMAL;
+  output_style = unified ? STYLE_UNIFIED : STYLE_NORMAL;
   ignore_white_space = ws;
   ignore_case = mode & 8;
   minimal = mode & 16;
   speed_large_files = mode & 32;
-  horizon_lines = mode >> 6;
-  context = 0;
+  context = unified ? context_lines : 0;
+  horizon_lines = std::max<lin>(mode >> 6, context);
   tabsize = 8;
   text = true;
   no_diff_means_no_output = true;
@@ -311,19 +376,28 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   }
   CHECK(!reverse);
 
-  // The normal printer, into memory, read back by a small applier.
+  // The printer of the style, into memory (an open outfile means no file
+  // header), read back by a small applier.
   if (exact) {
     char *printed = nullptr;
     size_t printed_size = 0;
     outfile = open_memstream(&printed, &printed_size);
     CHECK(outfile);
-    print_normal_script(script);
+    if (unified) {
+      print_context_script(script, true);
+    } else {
+      print_normal_script(script);
+    }
     CHECK(fclose(outfile) == 0);
     outfile = nullptr;
     std::vector<std::string> applied;
     std::string out(printed, printed_size);
     free(printed);
-    CHECK(apply_normal(out, lines[0], &applied));
+    if (unified) {
+      CHECK(apply_unified(out, lines[0], &applied));
+    } else {
+      CHECK(apply_normal(out, lines[0], &applied));
+    }
     CHECK(applied == lines[1]);
   }
 
