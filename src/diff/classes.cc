@@ -26,9 +26,9 @@ uint64_t nbuckets;
 
 // Entry i: 2^i less the largest prime below 2^i.
 unsigned char const prime_offset[64] = {
-    0,  0,  1,  1,  3,  1,  3,  1,  5,  3,  3,  9,  3,  1,   3,  19, 15, 1,  5,  1,  3, 9,
-    3,  15, 3,  39, 5,  39, 57, 3,  35, 1,  5,  9,  41, 31,  5,  25, 45, 7,  87, 21, 11, 57,
-    17, 55, 21, 115, 59, 81, 27, 129, 47, 111, 33, 55, 5, 13, 27, 55, 93, 1,  57, 25};
+    0,  0,  1,  1,   3,  1,  3,  1,   5,  3,   3,  9,  3,  1,  3,  19, 15, 1, 5,  1,  3,  9,
+    3,  15, 3,  39,  5,  39, 57, 3,   35, 1,   5,  9,  41, 31, 5,  25, 45, 7, 87, 21, 11, 57,
+    17, 55, 21, 115, 59, 81, 27, 129, 47, 111, 33, 55, 5,  13, 27, 55, 93, 1, 57, 25};
 
 inline uint64_t step(uint64_t h, unsigned char c) { return ((h << 7) | (h >> 57)) + c; }
 
@@ -153,8 +153,9 @@ void hash_middle_lines(input_file *file) {
   byte_tables const &t = locale_bytes();
   char const *p = file->prefix_end, *end = file->suffix_begin;
   char const *data_end = file->buffer + file->byte_count;
-  bool incomplete_apart = file->missing_newline && !ed_like_style() &&
-                          (ignore_white_space == WS_EXACT || ignore_white_space == WS_TAB_EXPANSION);
+  bool incomplete_apart =
+      file->missing_newline && !ed_like_style() &&
+      (ignore_white_space == WS_EXACT || ignore_white_space == WS_TAB_EXPANSION);
   bool check_equal_length = ignore_white_space != WS_EXACT || ignore_case;
   bool check_other_length = ignore_white_space != WS_EXACT;
   lin i = 0;
@@ -241,15 +242,28 @@ void record_trailing_lines(input_file *file) {
 }  // namespace
 
 void find_and_hash_each_line(input_file *file) {
-  file->line_class = static_cast<lin *>(xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(lin)));
+  file->line_class =
+      static_cast<lin *>(xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(lin)));
   advise_huge_pages(file->line_class, file->line_capacity * sizeof(lin));
   switch (ignore_white_space) {
-    case WS_EXACT: hash_folded_or_not<exact_hash>(file); break;
-    case WS_ALL: hash_folded_or_not<all_space_hash>(file); break;
-    case WS_CHANGE: hash_folded_or_not<space_change_hash>(file); break;
-    case WS_TAB_EXPANSION: hash_by_columns<true, false>(file); break;
-    case WS_TRAILING: hash_by_columns<false, true>(file); break;
-    case WS_TAB_EXPANSION_AND_TRAILING: hash_by_columns<true, true>(file); break;
+    case WS_EXACT:
+      hash_folded_or_not<exact_hash>(file);
+      break;
+    case WS_ALL:
+      hash_folded_or_not<all_space_hash>(file);
+      break;
+    case WS_CHANGE:
+      hash_folded_or_not<space_change_hash>(file);
+      break;
+    case WS_TAB_EXPANSION:
+      hash_by_columns<true, false>(file);
+      break;
+    case WS_TRAILING:
+      hash_by_columns<false, true>(file);
+      break;
+    case WS_TAB_EXPANSION_AND_TRAILING:
+      hash_by_columns<true, true>(file);
+      break;
   }
   record_trailing_lines(file);
 }

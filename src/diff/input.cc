@@ -2,6 +2,7 @@
 // a pair is compared as bytes when the first block of either side holds a
 // NUL byte.
 #include <sys/stat.h>
+
 #include <cstdint>
 
 #include "lib/block_read.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/mman.h>
+
 #include <cstdint>
 
 #include "src/diff/diff.h"
@@ -33,13 +34,11 @@ void find_and_hash_each_line(input_file *file);
 
 // Whether the output style reads lines as an ed script does: the appended
 // newline of an incomplete last line then counts as part of the line.
-inline bool ed_like_style() {
-  return output_style == STYLE_ED || output_style == STYLE_FORWARD_ED;
-}
+inline bool ed_like_style() { return output_style == STYLE_ED || output_style == STYLE_FORWARD_ED; }
 
 // Byte tables from the locale's single-byte classification, built once.
 struct byte_tables {
-  bool space[256];          // white space, newline included
-  unsigned char lower[256]; // lower-case mapping
+  bool space[256];           // white space, newline included
+  unsigned char lower[256];  // lower-case mapping
 };
 byte_tables const &locale_bytes();

@@ -145,8 +145,8 @@ static void find_suffix(input_file sides[2]) {
   char const *limit0 = sides[0].prefix_end + (b0 > b1 ? b0 - b1 : 0);
   size_t tail = common_tail(end0, limit0, end1);
   char const *p0 = end0 - tail, *p1 = end1 - tail;
-  bool at_line_start = (p0 == sides[0].buffer || p0[-1] == '\n') &&
-                       (p1 == sides[1].buffer || p1[-1] == '\n');
+  bool at_line_start =
+      (p0 == sides[0].buffer || p0[-1] == '\n') && (p1 == sides[1].buffer || p1[-1] == '\n');
   uint64_t lines = static_cast<uint64_t>(horizon_lines) + !at_line_start;
   for (; lines != 0 && p0 != end0; lines--) {
     char const *next = static_cast<char const *>(memchr(p0, '\n', end0 - p0)) + 1;
@@ -188,8 +188,8 @@ void find_identical_ends(input_file sides[2]) {
   // Only the prefix lines that can be printed as context are kept when
   // nothing else reads the prefix: a ring of r entries records them.
   lin ring = 0, capacity0;
-  if (no_diff_means_no_output && !function_regexp_list.pattern_text &&
-      context < INT64_MAX / 4 && static_cast<uint64_t>(context) < b0) {
+  if (no_diff_means_no_output && !function_regexp_list.pattern_text && context < INT64_MAX / 4 &&
+      static_cast<uint64_t>(context) < b0) {
     ring = 1;
     while (ring <= context) ring *= 2;
     capacity0 = ring + guess_lines(0, 0, middle0) + std::min(context, guess_lines(0, 0, suffix0));
@@ -225,7 +225,8 @@ void find_identical_ends(input_file sides[2]) {
 
   if (ring && count > retained) {
     // Put the last RETAINED ring entries, oldest first, at the front.
-    char const **oldest = static_cast<char const **>(xnmalloc(retained ? retained : 1, sizeof *oldest));
+    char const **oldest =
+        static_cast<char const **>(xnmalloc(retained ? retained : 1, sizeof *oldest));
     for (lin k = 0; k < retained; k++) oldest[k] = table0[(count - retained + k) & (ring - 1)];
     memcpy(table0, oldest, retained * sizeof *oldest);
     free(oldest);

@@ -101,7 +101,7 @@ sequence mutated(std::mt19937_64 &rng, sequence const &a, lin alphabet, unsigned
     } else if (roll % 3 == 1) {
       b.push_back(c);
       b.push_back(1 + rng() % alphabet);  // inserted after
-    }  // else deleted
+    }                                     // else deleted
   }
   return b;
 }
@@ -123,7 +123,8 @@ TEST_F(engine_test, minimal_scripts_are_as_short_as_the_lcs_allows) {
   for (int round = 0; round < 600; round++) {
     lin alphabet = std::vector<lin>{2, 3, 5, 12}[round % 4];
     sequence a = random_sequence(rng, rng() % 40, alphabet);
-    sequence b = round % 2 ? random_sequence(rng, rng() % 40, alphabet) : mutated(rng, a, alphabet, 30);
+    sequence b =
+        round % 2 ? random_sequence(rng, rng() % 40, alphabet) : mutated(rng, a, alphabet, 30);
     for (bool heuristic : {false, true}) {
       minimal = true;
       speed_large_files = heuristic;
@@ -162,7 +163,8 @@ TEST_F(engine_test, every_search_setting_gives_a_script_that_applies) {
         speed_large_files = heuristic;
         class_pair p(a, b);
         p.run();
-        std::string what = std::string(shape.name) + (use_minimal ? " -d" : "") + (heuristic ? " -H" : "");
+        std::string what =
+            std::string(shape.name) + (use_minimal ? " -d" : "") + (heuristic ? " -H" : "");
         expect_applies(p, what);
         if (use_minimal) {
           EXPECT_EQ(p.edits(), shortest) << what;
@@ -209,11 +211,17 @@ TEST_F(engine_test, placement_of_changes) {
       {"new side empty", {1, 2, 3}, {}, false, {{0, 0, 3, 0}}},
       {"duplicate inserted after its twin", {1, 2, 3}, {1, 2, 2, 3}, false, {{2, 2, 0, 1}}},
       {"duplicate deleted after its twin", {1, 2, 2, 2, 3}, {1, 2, 3}, false, {{2, 2, 2, 0}}},
-      {"repeated pair inserted as far down as it goes", {1, 2, 1, 3}, {1, 2, 1, 2, 1, 3}, false,
+      {"repeated pair inserted as far down as it goes",
+       {1, 2, 1, 3},
+       {1, 2, 1, 2, 1, 3},
+       false,
        {{3, 3, 0, 2}}},
       {"unmatched line discarded before the search", {1, 2, 3}, {1, 4, 3}, false, {{1, 1, 1, 1}}},
       {"unmatched line found by the minimal search", {1, 2, 3}, {1, 4, 3}, true, {{1, 1, 1, 1}}},
-      {"deletion lines up with the other side's insertion", {5, 1, 1, 1, 6}, {5, 7, 1, 1, 6}, true,
+      {"deletion lines up with the other side's insertion",
+       {5, 1, 1, 1, 6},
+       {5, 7, 1, 1, 6},
+       true,
        {{1, 1, 1, 1}}},
   };
   for (auto const &c : cases) {
@@ -241,14 +249,33 @@ TEST_F(engine_test, sliding_merges_runs_and_lines_them_up) {
     std::vector<char> want0, want1;    // after
   } const cases[] = {
       {"run slides down over an equal line into the next run",
-       {9, 1, 1, 2, 8}, {9, 1, 8}, {0, 1, 0, 1, 0}, {0, 0, 0}, {0, 0, 1, 1, 0}, {0, 0, 0}},
+       {9, 1, 1, 2, 8},
+       {9, 1, 8},
+       {0, 1, 0, 1, 0},
+       {0, 0, 0},
+       {0, 0, 1, 1, 0},
+       {0, 0, 0}},
       {"run slides up to meet the other side's change",
-       {9, 1, 1, 1, 8}, {9, 7, 1, 1, 8}, {0, 0, 0, 1, 0}, {0, 1, 0, 0, 0},
-       {0, 1, 0, 0, 0}, {0, 1, 0, 0, 0}},
+       {9, 1, 1, 1, 8},
+       {9, 7, 1, 1, 8},
+       {0, 0, 0, 1, 0},
+       {0, 1, 0, 0, 0},
+       {0, 1, 0, 0, 0},
+       {0, 1, 0, 0, 0}},
       {"run without an equal neighbour stays",
-       {9, 1, 2, 8}, {9, 2, 8}, {0, 1, 0, 0}, {0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0}},
+       {9, 1, 2, 8},
+       {9, 2, 8},
+       {0, 1, 0, 0},
+       {0, 0, 0},
+       {0, 1, 0, 0},
+       {0, 0, 0}},
       {"run at the top slides to the bottom of its equal lines",
-       {1, 1, 1, 8}, {1, 1, 8}, {1, 0, 0, 0}, {0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0}},
+       {1, 1, 1, 8},
+       {1, 1, 8},
+       {1, 0, 0, 0},
+       {0, 0, 0},
+       {0, 0, 1, 0},
+       {0, 0, 0}},
   };
   for (auto const &c : cases) {
     class_pair p(c.a, c.b);

@@ -123,7 +123,8 @@ TEST_F(lines_test, classes_under_ignore_options) {
     bool equal;
   } const cases[] = {
       {"exact differs", WS_EXACT, false, "a b\n", "a  b\n", false},
-      {"-E tab at column 3 is five spaces", WS_TAB_EXPANSION, false, "abc\tx\n", "abc     x\n", true},
+      {"-E tab at column 3 is five spaces", WS_TAB_EXPANSION, false, "abc\tx\n", "abc     x\n",
+       true},
       {"-E tab is not four spaces", WS_TAB_EXPANSION, false, "abc\tx\n", "abc    x\n", false},
       {"-E space then tab is a tab", WS_TAB_EXPANSION, false, "x\b\ty\n", "x\b \ty\n", true},
       {"-E backspace takes the hash column back", WS_TAB_EXPANSION, false, "x\b\ty\n",
@@ -161,8 +162,10 @@ TEST_F(lines_test, classes_under_ignore_options) {
 TEST_F(lines_test, classes_are_numbered_in_order_of_first_appearance) {
   loaded_pair p("x\na\nb\na\ny\n", "x\nc\nb\nb\ny\n");
   ASSERT_EQ(p.sides[0].middle_lines, 3);
-  EXPECT_EQ(std::vector<lin>(p.sides[0].line_class, p.sides[0].line_class + 3), (std::vector<lin>{1, 2, 1}));
-  EXPECT_EQ(std::vector<lin>(p.sides[1].line_class, p.sides[1].line_class + 3), (std::vector<lin>{3, 2, 2}));
+  EXPECT_EQ(std::vector<lin>(p.sides[0].line_class, p.sides[0].line_class + 3),
+            (std::vector<lin>{1, 2, 1}));
+  EXPECT_EQ(std::vector<lin>(p.sides[1].line_class, p.sides[1].line_class + 3),
+            (std::vector<lin>{3, 2, 2}));
   EXPECT_EQ(p.sides[0].class_count, 4);
   EXPECT_EQ(p.sides[1].class_count, 4);
 }
