@@ -57,6 +57,12 @@ run_result run_program(std::string const &program, run_options const &o) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC)) abort();
 
+  // A reader that is gone before the child starts makes its very first
+  // write fail, however the two processes are scheduled.
+  if (o.close_stdout_reader) {
+    close(out_pipe[0]);
+    out_pipe[0] = -1;
+  }
   pid_t pid = fork();
   if (pid < 0) abort();
   if (pid == 0) {
@@ -95,11 +101,6 @@ run_result run_program(std::string const &program, run_options const &o) {
   close(in_pipe[0]);
   close(out_pipe[1]);
   close(err_pipe[1]);
-  if (o.close_stdout_reader) {
-    close(out_pipe[0]);
-    out_pipe[0] = -1;
-  }
-
   run_result r;
   size_t written = 0;
   int in_fd = in_pipe[1];
