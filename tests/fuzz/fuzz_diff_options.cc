@@ -4,6 +4,7 @@
 // a 2. The child's coverage is handed back to the parent
 // so that the fuzzer is guided by what option parsing did.
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -79,6 +80,13 @@ void make_tree() {
   if (symlink("a", (tree + "/link").c_str()) != 0) abort();
 }
 
+int remove_entry(char const *path, struct stat const *, int, FTW *) { return remove(path); }
+
+// Runs at the parent's exit only: children leave through _exit.
+void remove_tree() {
+  if (!tree.empty()) nftw(tree.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 // Keeps the child inside the scratch tree: no absolute names, no "..".
 std::string confine(std::string word) {
   for (size_t i = 0; i < word.size(); i++) {
@@ -139,6 +147,7 @@ void __wrap_exit(int status) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   make_tree();
+  atexit(remove_tree);
   counters = coverage_counters(&counter_count);
   if (counters) {
     void *m = mmap(nullptr, counter_count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
