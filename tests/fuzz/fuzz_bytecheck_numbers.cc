@@ -137,7 +137,11 @@ int skip_parse_status(int f, std::string const &text, char delimiter) {
     _exit(0);
   }
   int status;
-  CHECK(waitpid(pid, &status, 0) == pid);
+  // The fuzzer's timeout alarm may interrupt the wait.
+  pid_t got;
+  while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  CHECK(got == pid);
   CHECK(WIFEXITED(status));
   return WEXITSTATUS(status);
 }

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -174,7 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   if (pid < 0) abort();
   if (pid == 0) run_diff(words);
   int wstatus;
+  // The fuzzer's timeout alarm may interrupt the wait.
   while (waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) abort();
   }
   if (shared_counters) {
     for (size_t i = 0; i < counter_count; i++) {
