@@ -65,10 +65,12 @@ extern input_file files[2];
 // Hunk kinds returned by analyze_hunk.
 enum { HUNK_DELETES = 1, HUNK_INSERTS = 2 };
 
-// ---- options.cc: command line and derived settings
+// ---- options.cc: the command line
 // Parses the options into the settings; returns the index of the first
 // operand. Ends the run on usage errors, --help and --version.
 int parse_options(int argc, char **argv);
+
+// ---- derive.cc: derived settings and the operands
 void derive_settings(int argc, char **argv, int first_operand);
 // Compares the operands as the command line asks; returns the run's status.
 int compare_operands(int argc, char **argv, int first_operand);
