@@ -100,6 +100,7 @@ std::string confine(std::string word) {
 [[noreturn]] void run_diff(std::vector<std::string> const &words) {
   in_child = true;
   __sanitizer_set_death_callback(child_died);
+  signal(SIGALRM, SIG_DFL);  // a hang ends the child by this signal, not the fuzzer's handler
   alarm(child_seconds);
   if (chdir(tree.c_str()) != 0) _exit(125);
   int null_in = open("/dev/null", O_RDONLY);
