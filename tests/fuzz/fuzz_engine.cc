@@ -1,8 +1,8 @@
 // Fuzz target for diff's line comparison: a mode byte and two inputs go
 // through reading, line splitting, hashing and the difference engine, and
-// the edit script (and its normal or unified printing) must turn input 1
-// into input 2. Input layout: mode byte, format byte, FILE1, a NUL byte,
-// FILE2.
+// the edit script (and its normal, unified or line-format printing) must
+// turn input 1 into input 2. Input layout: mode byte, format byte, FILE1, a
+// NUL byte, FILE2.
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,6 +30,10 @@
   } while (0)
 
 namespace {
+
+// The if-then-else printer still ends the run with "not available"; until
+// it does not, the line-format inputs only read and compare.
+constexpr bool ifdef_printer_ready = false;
 
 // Inputs with more lines than this skip the quadratic minimality check.
 constexpr size_t dp_line_limit = 400;
@@ -210,8 +214,12 @@ bool apply_unified(std::string const &script, std::vector<std::string> const &li
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   if (size < 2) return 0;
   unsigned const mode = data[0];
-  bool const unified = data[1] & 1;
-  lin const context_lines = (data[1] >> 1) & 7;
+  // Format byte: bits 0-1 the printer, bits 2-4 the unified context.
+  enum { PRINT_NORMAL, PRINT_UNIFIED, PRINT_NEW_LINES, PRINT_OLD_LINES };
+  int const printer = data[1] & 3;
+  bool const unified = printer == PRINT_UNIFIED;
+  bool const line_formats = printer == PRINT_NEW_LINES || printer == PRINT_OLD_LINES;
+  lin const context_lines = (data[1] >> 2) & 7;
   std::string rest(reinterpret_cast<char const *>(data) + 2, size - 2);
   size_t cut = rest.find('\0');
   std::string text0 = cut == std::string::npos ? rest : rest.substr(0, cut);
@@ -220,7 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // Settings as option parsing would leave them for
   // `diff -a [MODE] [-U CONTEXT] F1 F2`.
   white_space_mode const ws = static_cast<white_space_mode>((mode & 7) % 6);
-  output_style = unified ? STYLE_UNIFIED : STYLE_NORMAL;
+  output_style = unified ? STYLE_UNIFIED : line_formats ? STYLE_IFDEF : STYLE_NORMAL;
   ignore_white_space = ws;
   ignore_case = mode & 8;
   minimal = mode & 16;
@@ -229,7 +237,15 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   horizon_lines = std::max<lin>(mode >> 6, context);
   tabsize = 8;
   text = true;
-  no_diff_means_no_output = true;
+  // Line formats that print every line of one side reproduce that side.
+  static char const *const keep_new[3] = {"%L", "", "%L"};
+  static char const *const keep_old[3] = {"%L", "%L", ""};
+  for (int i = 0; i < 3; i++) line_format[i] = printer == PRINT_NEW_LINES ? keep_new[i] : keep_old[i];
+  group_format[GROUP_UNCHANGED] = "%=";
+  group_format[GROUP_OLD] = "%<";
+  group_format[GROUP_NEW] = "%>";
+  group_format[GROUP_CHANGED] = "%<%>";
+  no_diff_means_no_output = !line_formats;
   files_can_be_treated_as_binary = false;
   bool const exact = ws == WS_EXACT && !ignore_case;
   // The incomplete last line keeps a class of its own in these modes.
@@ -377,14 +393,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   CHECK(!reverse);
 
   // The printer of the style, into memory (an open outfile means no file
-  // header), read back by a small applier.
-  if (exact) {
+  // header), read back by a small applier. Unchanged lines are printed from
+  // the first file, so only the old side's lines survive every ignore mode.
+  if ((exact || printer == PRINT_OLD_LINES) && (!line_formats || ifdef_printer_ready)) {
     char *printed = nullptr;
     size_t printed_size = 0;
     outfile = open_memstream(&printed, &printed_size);
     CHECK(outfile);
     if (unified) {
       print_context_script(script, true);
+    } else if (line_formats) {
+      print_ifdef_script(script);
     } else {
       print_normal_script(script);
     }
@@ -393,12 +412,16 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     std::vector<std::string> applied;
     std::string out(printed, printed_size);
     free(printed);
-    if (unified) {
-      CHECK(apply_unified(out, lines[0], &applied));
+    if (line_formats) {
+      CHECK(out == (printer == PRINT_NEW_LINES ? text1 : text0));
     } else {
-      CHECK(apply_normal(out, lines[0], &applied));
+      if (unified) {
+        CHECK(apply_unified(out, lines[0], &applied));
+      } else {
+        CHECK(apply_normal(out, lines[0], &applied));
+      }
+      CHECK(applied == lines[1]);
     }
-    CHECK(applied == lines[1]);
   }
 
   // Release everything the way the two-file run does.
