@@ -1,8 +1,8 @@
 // Fuzz target for diff's line comparison: a mode byte and two inputs go
 // through reading, line splitting, hashing and the difference engine, and
-// the edit script (and its normal, unified or line-format printing) must
-// turn input 1 into input 2. Input layout: mode byte, format byte, FILE1, a
-// NUL byte, FILE2.
+// the edit script (and its normal, context, unified or line-format
+// printing) must turn input 1 into input 2. Input layout: mode byte, format
+// byte, FILE1, a NUL byte, FILE2.
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,15 +209,96 @@ bool apply_unified(std::string const &script, std::vector<std::string> const &li
   return true;
 }
 
+// Applies the hunks of a context diff (without its file header) to LINES.
+// A section whose side has no changes is left out, and a one-number range
+// is one line or, when the side has no lines in the hunk, the line before.
+bool apply_context(std::string const &script, std::vector<std::string> const &lines,
+                   std::vector<std::string> *result) {
+  std::vector<std::string> out;
+  size_t pos = 0, at = 0;
+  auto expect = [&](char const *text) {
+    size_t n = strlen(text);
+    if (script.compare(at, n, text) != 0) return false;
+    at += n;
+    return true;
+  };
+  auto range = [&](long *start, long *end, bool *single) {
+    char *stop;
+    *start = strtol(script.c_str() + at, &stop, 10);
+    *end = *start;
+    *single = *stop != ',';
+    if (!*single) *end = strtol(stop + 1, &stop, 10);
+    at = stop - script.c_str();
+  };
+  // One section: lines flagged by two characters, "X text".
+  auto section = [&](std::vector<std::pair<char, std::string>> *got) {
+    while (at + 1 < script.size() && script[at + 1] == ' ' &&
+           (script[at] == ' ' || script[at] == '-' || script[at] == '+' || script[at] == '!')) {
+      size_t nl = script.find('\n', at);
+      if (nl == std::string::npos) return false;
+      std::string text = script.substr(at + 2, nl + 1 - (at + 2));
+      char flag = script[at];
+      at = nl + 1;
+      static std::string const no_newline = "\\ No newline at end of file\n";
+      if (script.compare(at, no_newline.size(), no_newline) == 0) {
+        text.pop_back();
+        at += no_newline.size();
+      }
+      got->emplace_back(flag, text);
+    }
+    return true;
+  };
+  // Where a range starts, given how many lines of the side the hunk holds.
+  auto first_line = [](long start, long end, bool single, size_t count) -> long {
+    if (!single) return end - start + 1 == static_cast<long>(count) ? start - 1 : -1;
+    return count == 0 ? start : count == 1 ? start - 1 : -1;
+  };
+  while (at < script.size()) {
+    long a, b, c, d;
+    bool single0, single1;
+    std::vector<std::pair<char, std::string>> old_section, new_section;
+    if (!expect("***************\n*** ")) return false;
+    range(&a, &b, &single0);
+    if (!expect(" ****\n") || !section(&old_section) || !expect("--- ")) return false;
+    range(&c, &d, &single1);
+    if (!expect(" ----\n") || !section(&new_section)) return false;
+    std::vector<std::string> old_lines, new_lines;
+    for (auto const &l : old_section) {
+      if (l.first == '+') return false;
+      old_lines.push_back(l.second);
+      if (new_section.empty() && l.first == ' ') new_lines.push_back(l.second);
+    }
+    for (auto const &l : new_section) {
+      if (l.first == '-') return false;
+      new_lines.push_back(l.second);
+      if (old_section.empty() && l.first == ' ') old_lines.push_back(l.second);
+    }
+    long first = first_line(a, b, single0, old_lines.size());
+    if (first_line(c, d, single1, new_lines.size()) < 0) return false;
+    if (first < static_cast<long>(pos) || first > static_cast<long>(lines.size())) return false;
+    while (static_cast<long>(pos) < first) out.push_back(lines[pos++]);
+    for (auto const &t : old_lines) {
+      if (pos >= lines.size() || lines[pos] != t) return false;
+      pos++;
+    }
+    out.insert(out.end(), new_lines.begin(), new_lines.end());
+  }
+  while (pos < lines.size()) out.push_back(lines[pos++]);
+  *result = out;
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   if (size < 2) return 0;
   unsigned const mode = data[0];
-  // Format byte: bits 0-1 the printer, bits 2-4 the unified context.
+  // Format byte: bits 0-1 the printer, bits 2-4 the context lines, bit 5
+  // the context format instead of the unified one.
   enum { PRINT_NORMAL, PRINT_UNIFIED, PRINT_NEW_LINES, PRINT_OLD_LINES };
   int const printer = data[1] & 3;
-  bool const unified = printer == PRINT_UNIFIED;
+  bool const with_context = printer == PRINT_UNIFIED;
+  bool const unified = with_context && !(data[1] & 32);
   bool const line_formats = printer == PRINT_NEW_LINES || printer == PRINT_OLD_LINES;
   lin const context_lines = (data[1] >> 2) & 7;
   std::string rest(reinterpret_cast<char const *>(data) + 2, size - 2);
@@ -228,12 +309,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // Settings as option parsing would leave them for
   // `diff -a [MODE] [-U CONTEXT] F1 F2`.
   white_space_mode const ws = static_cast<white_space_mode>((mode & 7) % 6);
-  output_style = unified ? STYLE_UNIFIED : line_formats ? STYLE_IFDEF : STYLE_NORMAL;
+  output_style = unified ? STYLE_UNIFIED : with_context ? STYLE_CONTEXT : line_formats ? STYLE_IFDEF : STYLE_NORMAL;
   ignore_white_space = ws;
   ignore_case = mode & 8;
   minimal = mode & 16;
   speed_large_files = mode & 32;
-  context = unified ? context_lines : 0;
+  context = with_context ? context_lines : 0;
   horizon_lines = std::max<lin>(mode >> 6, context);
   tabsize = 8;
   text = true;
@@ -400,8 +481,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     size_t printed_size = 0;
     outfile = open_memstream(&printed, &printed_size);
     CHECK(outfile);
-    if (unified) {
-      print_context_script(script, true);
+    if (with_context) {
+      print_context_script(script, unified);
     } else if (line_formats) {
       print_ifdef_script(script);
     } else {
@@ -417,6 +498,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     } else {
       if (unified) {
         CHECK(apply_unified(out, lines[0], &applied));
+      } else if (with_context) {
+        CHECK(apply_context(out, lines[0], &applied));
       } else {
         CHECK(apply_normal(out, lines[0], &applied));
       }
