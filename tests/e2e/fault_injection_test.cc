@@ -138,8 +138,9 @@ TEST_F(fault_injection, pipe_closed_by_its_reader) {
   for (auto const &c : cases) check(c);
 }
 
-// A file larger than the address space left: the buffer for it cannot be
-// had. The file is sparse, so the test costs no disk.
+// Too little address space: for the buffer of a file larger than all of it
+// (sparse, so it costs no disk), or for the line tables of a file that
+// fits but holds millions of lines.
 TEST_F(fault_injection, memory_exhausted_on_a_large_input) {
   if (LW_SANITIZED) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
   std::string big = tree / "big";
@@ -147,14 +148,17 @@ TEST_F(fault_injection, memory_exhausted_on_a_large_input) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(ftruncate(fd, 1LL << 30), 0);
   close(fd);
-  for (auto const &args : std::vector<std::vector<std::string>>{{"-a", "big", "a"}, {"-a", "-u", "a", "big"}}) {
+  tree.write("newlines", std::string(16 << 20, '\n'));
+  std::vector<std::string> const cases[] = {
+      {"-a", "big", "a"}, {"-a", "-u", "a", "big"}, {"newlines", "a"}, {"-u", "a", "newlines"}};
+  for (auto const &args : cases) {
     run_options o;
     o.args = args;
     o.cwd = tree.path();
     o.argv0 = "diff";
-    o.address_space_limit = 256LL << 20;
+    o.address_space_limit = 128LL << 20;
     run_result r = run_program("diff", o);
-    SCOPED_TRACE(args[1]);
+    SCOPED_TRACE(args[args.size() - 2] + " " + args.back());
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "diff: memory exhausted\n");
     EXPECT_EQ(r.out, "");
