@@ -220,8 +220,9 @@ int add_exclude_file(void (*add)(exclude *, char const *, int), exclude *set, ch
   char *text = static_cast<char *>(xmalloc(allocated));
   int read_error = 0;
   for (;;) {
-    // Keep room for a supplied line end and the final NUL.
-    if (allocated - used < 2) text = static_cast<char *>(x2realloc(text, &allocated));
+    // Keep room for a supplied line end and the final NUL, and ask for at
+    // least one byte: a read of none would look like the end of the file.
+    if (allocated - used < 3) text = static_cast<char *>(x2realloc(text, &allocated));
     ssize_t n = read(fd, text + used, allocated - used - 2);
     if (n == 0) break;
     if (n < 0) {

@@ -146,8 +146,16 @@ void record(exclude *, char const *pattern, int options) {
 }
 
 TEST(ExcludeTest, PatternFileLines) {
+  // More than the first read takes in: the lines past it count too.
+  std::string long_content;
+  std::vector<std::string> long_patterns;
+  for (int i = 0; i < 400; i++) {
+    long_patterns.push_back("pattern" + std::to_string(i));
+    long_content += long_patterns.back() + "\n";
+  }
   struct {
-    char const *title, *content;
+    char const *title;
+    std::string content;
     std::vector<std::string> patterns;
   } const cases[] = {
       {"trailing blanks, empty and blank lines, leading blanks",
@@ -158,6 +166,12 @@ TEST(ExcludeTest, PatternFileLines) {
       {"empty file", "", {}},
       {"only a newline", "\n", {}},
       {"inner blanks stay", "a b\tc \n", {"a b\tc"}},
+      {"file longer than the first read", long_content, long_patterns},
+      {"last line without newline past the first read", long_content + "tail", [&] {
+         std::vector<std::string> p = long_patterns;
+         p.push_back("tail");
+         return p;
+       }()},
   };
   for (auto const &c : cases) {
     scratch_dir dir;
