@@ -3,6 +3,7 @@
 // and the one walk that cuts a script into hunks for a format's printer.
 #include <cctype>
 #include <cinttypes>
+#include <limits>
 
 #include "lib/error.h"
 #include "src/diff/diff.h"
@@ -42,7 +43,9 @@ static bool line_is_ignorable(char const *const *line, bool skip_white_space) {
       while (p < limit && isspace(static_cast<unsigned char>(*p))) p++;
     if (p == limit) return true;
   }
-  if (ignore_pattern_present()) {
+  // The search takes an int length; a longer line cannot be searched whole
+  // and is kept, since a truncated search could hide a real change.
+  if (ignore_pattern_present() && limit - base <= std::numeric_limits<regoff_t>::max()) {
     regoff_t length = static_cast<regoff_t>(limit - base);
     if (re_search(&ignore_regexp, base, length, 0, length, nullptr) >= 0) return true;
   }

@@ -3,6 +3,8 @@
 // prefix, the four formats, line shaping, hunk analysis and name quoting.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -119,6 +121,36 @@ TEST(DiffPrinters, HunkKinds) {
     EXPECT_EQ(last1, c.c.line1 + c.c.inserted - 1) << c.name;
   }
   ignore_blank_lines = false;
+}
+
+// The regex search takes an int length. A line longer than that cannot be
+// searched whole, so it never counts as matching: searching a truncated
+// length would hide a real change behind a match in the line's first bytes.
+TEST(DiffPrinters, LineTooLongForTheRegexIsNotIgnorable) {
+  size_t const length = (size_t{1} << 32) + 6;
+  // Untouched pages of an anonymous mapping cost nothing.
+  char *text = static_cast<char *>(mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+  ASSERT_NE(text, MAP_FAILED);
+  memcpy(text, "#abcd", 5);
+  text[length - 1] = '\n';
+  char const *starts[2] = {text, text + length};
+  files[0] = input_file{};
+  files[0].line_starts = starts;
+  files[0].valid_lines = 1;
+  files[1] = files[0];
+  re_pattern_buffer saved_buffer = ignore_regexp;
+  char *saved_text = ignore_regexp_list.pattern_text;
+  ignore_regexp = re_pattern_buffer{};
+  ASSERT_EQ(re_compile_pattern("^#", 2, &ignore_regexp), nullptr);
+  ignore_regexp_list.pattern_text = const_cast<char *>("^#");
+  change_record c = change(0, 0, 1, 0);
+  lin first0, last0, first1, last1;
+  EXPECT_EQ(analyze_hunk(&c, &first0, &last0, &first1, &last1), HUNK_DELETES);
+  regfree(&ignore_regexp);
+  ignore_regexp = saved_buffer;
+  ignore_regexp_list.pattern_text = saved_text;
+  munmap(text, length);
 }
 
 TEST(DiffPrinters, LineShaping) {
