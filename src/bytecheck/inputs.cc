@@ -107,6 +107,9 @@ void open_inputs(void) {
 }
 
 void close_inputs(void) {
-  for (int f = 0; f < 2; f++)
+  for (int f = 0; f < 2; f++) {
+    // "-" for both files is one descriptor; a second close would fail.
+    if (f == 1 && file_desc[1] == file_desc[0]) break;
     if (close(file_desc[f]) != 0) error(EXIT_TROUBLE, errno, "%s", file[f]);
+  }
 }

@@ -32,8 +32,9 @@ int xstrtoumax(char const *text, char const **end, int base, uintmax_t *value,
   int result = PARSE_OK;
   char const *q = stop;
   if (q == p) {
-    // A lone suffix letter stands for one of its unit.
-    if (suffixes && *p && strchr(suffixes, *p))
+    // A lone suffix letter stands for one of its unit, but only as the
+    // text's very first character: " K" is not a count.
+    if (p == text && suffixes && *p && strchr(suffixes, *p))
       n = 1;
     else
       return PARSE_INVALID;

@@ -119,6 +119,66 @@ TEST(BlockCompare, UnalignedStart) {
   }
 }
 
+// The vector scans against the word scans and the reference at every start
+// alignment 0..64 of both blocks and lengths around the scans' strides (8,
+// 32, 64 bytes) and their counter refills (255 words, 127 double vectors).
+// Past the sentinel the buffers hold equal stale bytes, as after a longer
+// earlier block or a limit, so a scan that missed the sentinel would run on.
+TEST(BlockCompare, VectorScanEqualsWordScanAtEveryAlignment) {
+  std::mt19937 rng(2024);
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 130; n++) lengths.push_back(n);
+  for (size_t edge : {size_t{2040}, size_t{4064}, size_t{4096}, size_t{8128}})
+    for (size_t n = edge - 9; n <= edge + 9; n++) lengths.push_back(n);
+  size_t const room = 8200 + 64 + COMPARE_OVERREAD + 8;
+  std::vector<uint64_t> w0(room / 8 + 1), w1(room / 8 + 1);
+  char *base0 = reinterpret_cast<char *>(w0.data());
+  char *base1 = reinterpret_cast<char *>(w1.data());
+  std::string const stale = random_text(rng, room, 50);
+  memcpy(base0, stale.data(), room);
+  memcpy(base1, stale.data(), room);
+  int failures = 0;
+  for (size_t start = 0; start <= 64 && failures < 20; start++) {
+    for (size_t n : lengths) {
+      // Difference positions: none, the edges of the data, and random ones.
+      std::vector<size_t> at = {n};
+      for (size_t k : {size_t{0}, size_t{1}, n / 2, n - 1, n - 2, n - 8, n - 32, n - 33})
+        if (k < n) at.push_back(k);
+      if (n > 0) at.push_back(rng() % n);
+      int density = static_cast<int>(rng() % 3) * 50;  // 0, 50 or 100 percent
+      std::string const a = random_text(rng, n, density);
+      for (size_t d : at) {
+        std::string b = a;
+        if (d < n) b[d] = static_cast<char>(b[d] ^ (1 << (rng() % 8)));
+        char *b0 = base0 + start, *b1 = base1 + start;
+        memcpy(b0, a.data(), n);
+        memcpy(b1, b.data(), n);
+        b0[n] = static_cast<char>(~b1[n]);
+        size_t want = d < n ? d : n;
+        int64_t want_lines = 0;
+        for (size_t i = 0; i < want; i++) want_lines += a[i] == '\n';
+        int64_t vector_lines = 3, word_lines = 3;
+        size_t vector = block_compare(b0, b1);
+        size_t words = block_compare_words(b0, b1);
+        size_t vector_counted = block_compare_and_count(b0, b1, &vector_lines);
+        size_t words_counted = block_compare_and_count_words(b0, b1, &word_lines);
+        bool ok = vector == want && words == want && vector_counted == want &&
+                  words_counted == want && vector_lines == 3 + want_lines &&
+                  word_lines == 3 + want_lines;
+        // Back to the equal stale bytes for the next case.
+        memcpy(b0, stale.data() + start, n + 1);
+        memcpy(b1, stale.data() + start, n + 1);
+        if (!ok) failures++;
+        EXPECT_TRUE(ok) << "start " << start << " length " << n << " differ at " << d
+                        << ": want " << want << " with " << want_lines << " newlines; vector "
+                        << vector << ", words " << words << ", counting " << vector_counted
+                        << " (" << vector_lines - 3 << "), words counting " << words_counted
+                        << " (" << word_lines - 3 << ")";
+      }
+    }
+  }
+}
+
 TEST(Sprintc, CLocale) {
   struct {
     int byte;

@@ -59,6 +59,10 @@ TEST(Xstrtoumax, Cases) {
       {"-1", PARSE_INVALID, 0, nullptr},
       {"  -0", PARSE_INVALID, 0, nullptr},
       {"+-1", PARSE_INVALID, 0, nullptr},
+      // A lone suffix stands for 1 only as the text's first character.
+      {" K", PARSE_INVALID, 0, nullptr},
+      {"\tk", PARSE_INVALID, 0, nullptr},
+      {" 1K", PARSE_OK, 1024, ""},
       // A count followed by something else.
       {"1x", PARSE_BAD_SUFFIX, 1, "x"},
       {"5:", PARSE_BAD_SUFFIX, 5, ":"},
