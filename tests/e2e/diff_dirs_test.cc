@@ -300,6 +300,10 @@ TEST(DiffDirs, StartingFileAndCase) {
 }
 
 TEST(DiffDirs, Exclusions) {
+  // A pattern file far longer than one read; its last pattern counts too.
+  std::string long_patterns;
+  for (int i = 0; i < 500; i++) long_patterns += "pattern" + std::to_string(i) + "\n";
+  long_patterns += "zz\n";
   std::vector<tree_entry> const cases_tree = {
       {'f', "a/README", "1\n"}, {'f', "a/readme", "2\n"}, {'f', "a/k", "k\n"}, {'f', "b/k", "k\n"}};
   run_cases({
@@ -383,6 +387,19 @@ TEST(DiffDirs, Exclusions) {
        "",
        1,
        "*.o\n"},
+      {"long pattern file",
+       {{'f', "pats", long_patterns}, {'f', "a/zz", ""}, {'f', "a/keep", ""}},
+       {"-X", "pats"},
+       "Only in a: keep\n",
+       "",
+       1},
+      {"long pattern file from stdin",
+       {{'f', "a/zz", ""}, {'f', "a/keep", ""}},
+       {"-X", "-"},
+       "Only in a: keep\n",
+       "",
+       1,
+       long_patterns},
       {"missing pattern file",
        {{'f', "a/x", "1\n"}, {'f', "b/x", "2\n"}},
        {"-X", "missing"},
