@@ -37,11 +37,10 @@ static int compare_bytes(input_file sides[2]) {
   if (sides[0].desc == sides[1].desc) return 0;
 
   size_t const limit = INT64_MAX - 1;
-  size_t block = buffer_lcm(
-      8,
-      buffer_lcm(static_cast<size_t>(sides[0].stat.st_blksize),
-                 static_cast<size_t>(sides[1].stat.st_blksize), limit),
-      limit);
+  size_t block = buffer_lcm(8,
+                            buffer_lcm(static_cast<size_t>(sides[0].stat.st_blksize),
+                                       static_cast<size_t>(sides[1].stat.st_blksize), limit),
+                            limit);
   for (int i = 0; i < 2; i++) {
     if (sides[i].buffer_size < block) {
       sides[i].buffer = static_cast<char *>(xrealloc(sides[i].buffer, block));
@@ -77,14 +76,30 @@ static int reportable_changes(change_record *script) {
 
 static void print_differences(change_record *script) {
   switch (output_style) {
-    case STYLE_CONTEXT: print_context_script(script, false); break;
-    case STYLE_UNIFIED: print_context_script(script, true); break;
-    case STYLE_ED: print_ed_script(script); break;
-    case STYLE_FORWARD_ED: pr_forward_ed_script(script); break;
-    case STYLE_RCS: print_rcs_script(script); break;
-    case STYLE_IFDEF: print_ifdef_script(script); break;
-    case STYLE_SIDE_BY_SIDE: print_sidemerge_script(script); break;
-    default: print_normal_script(script); break;
+    case STYLE_CONTEXT:
+      print_context_script(script, false);
+      break;
+    case STYLE_UNIFIED:
+      print_context_script(script, true);
+      break;
+    case STYLE_ED:
+      print_ed_script(script);
+      break;
+    case STYLE_FORWARD_ED:
+      pr_forward_ed_script(script);
+      break;
+    case STYLE_RCS:
+      print_rcs_script(script);
+      break;
+    case STYLE_IFDEF:
+      print_ifdef_script(script);
+      break;
+    case STYLE_SIDE_BY_SIDE:
+      print_sidemerge_script(script);
+      break;
+    default:
+      print_normal_script(script);
+      break;
   }
 }
 

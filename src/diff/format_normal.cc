@@ -93,8 +93,7 @@ static void print_rcs_hunk(change_record *hunk) {
 
   lin tf0, tl0;
   translate_range(&files[0], first0, last0, &tf0, &tl0);
-  if (kind & HUNK_DELETES)
-    fprintf(outfile, "d%" PRId64 " %" PRId64 "\n", tf0, tl0 - tf0 + 1);
+  if (kind & HUNK_DELETES) fprintf(outfile, "d%" PRId64 " %" PRId64 "\n", tf0, tl0 - tf0 + 1);
   if (kind & HUNK_INSERTS) {
     lin tf1, tl1;
     translate_range(&files[1], first1, last1, &tf1, &tl1);
@@ -104,6 +103,4 @@ static void print_rcs_hunk(change_record *hunk) {
   }
 }
 
-void print_rcs_script(change_record *script) {
-  print_script(script, find_change, print_rcs_hunk);
-}
+void print_rcs_script(change_record *script) { print_script(script, find_change, print_rcs_hunk); }

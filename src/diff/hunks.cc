@@ -98,7 +98,7 @@ void print_script(change_record *script, change_record *(*hunkfun)(change_record
 void debug_script(change_record *script) {
   fflush(stdout);
   for (change_record *e = script; e; e = e->link)
-    fprintf(stderr, "%3" PRId64 " %3" PRId64 " delete %" PRId64 " insert %" PRId64 "\n",
-            e->line0, e->line1, e->deleted, e->inserted);
+    fprintf(stderr, "%3" PRId64 " %3" PRId64 " delete %" PRId64 " insert %" PRId64 "\n", e->line0,
+            e->line1, e->deleted, e->inserted);
   fflush(stderr);
 }

@@ -19,8 +19,8 @@ void message(char const *format, char const *arg1, char const *arg2) {
   message5(format, arg1, arg2, nullptr, nullptr);
 }
 
-void message5(char const *format, char const *arg1, char const *arg2,
-              char const *arg3, char const *arg4) {
+void message5(char const *format, char const *arg1, char const *arg2, char const *arg3,
+              char const *arg4) {
   if (!paginate) {
     prepare_stdout();
     if (sidemerge_merge_assist) putchar(' ');
@@ -34,8 +34,7 @@ void message5(char const *format, char const *arg1, char const *arg2,
     lengths[i] = strlen(parts[i]) + 1;
     total += lengths[i];
   }
-  queued_message *m =
-      static_cast<queued_message *>(xmalloc(sizeof(queued_message) + total));
+  queued_message *m = static_cast<queued_message *>(xmalloc(sizeof(queued_message) + total));
   char *p = m->text;
   for (int i = 0; i < 5; i++) {
     memcpy(p, parts[i], lengths[i]);

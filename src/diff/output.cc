@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <cctype>
 #include <climits>
 
@@ -47,16 +48,26 @@ void setup_output(char const *name0, char const *name1, bool recursive_pair) {
 
 int c_escape_char(unsigned char c) {
   switch (c) {
-    case 7: return 'a';
-    case 8: return 'b';
-    case 9: return 't';
-    case 10: return 'n';
-    case 11: return 'v';
-    case 12: return 'f';
-    case 13: return 'r';
-    case '"': return '"';
-    case '\\': return '\\';
-    default: return c < 32 || c >= 128;
+    case 7:
+      return 'a';
+    case 8:
+      return 'b';
+    case 9:
+      return 't';
+    case 10:
+      return 'n';
+    case 11:
+      return 'v';
+    case 12:
+      return 'f';
+    case 13:
+      return 'r';
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    default:
+      return c < 32 || c >= 128;
   }
 }
 
@@ -170,8 +181,8 @@ void finish_output(void) {
       else if (status == INT_MAX)
         error(EXIT_TROUBLE, 0, _("subsidiary program '%s' failed"), pr_program);
       else
-        error(EXIT_TROUBLE, 0, _("subsidiary program '%s' failed (exit status %d)"),
-              pr_program, status);
+        error(EXIT_TROUBLE, 0, _("subsidiary program '%s' failed (exit status %d)"), pr_program,
+              status);
     }
     if (write_error) fatal("write failed");
     if (close_errno) {

@@ -2,7 +2,6 @@
 // reports of a two-file run (brief, binary), the options that shape printed
 // lines, the paginator, and write failures on standard output.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <regex>
@@ -16,8 +15,8 @@ namespace {
 
 struct format_case {
   char const *name;
-  std::string file0;  // written to "a"
-  std::string file1;  // written to "b"
+  std::string file0;              // written to "a"
+  std::string file1;              // written to "b"
   std::vector<std::string> args;  // operands a and b are appended
   std::string out;
   std::string err;
@@ -32,7 +31,6 @@ void run_cases(std::vector<format_case> const &cases) {
     dir.write("b", c.file1);
     run_options o;
     o.argv0 = "diff";
-  o.argv0 = "diff";
     o.args = c.args;
     o.args.push_back("a");
     o.args.push_back("b");
@@ -81,8 +79,13 @@ TEST(DiffFormats, Ranges) {
       {"change, forward ed", changed0, changed1, {"-f"}, "c3 4\nX\nY\nZ\n.\n", "", 1},
       {"change, rcs", changed0, changed1, {"-n"}, "d3 2\na4 3\nX\nY\nZ\n", "", 1},
       {"append two, normal", abcde, abcde + "f\ng\n", {}, "5a6,7\n> f\n> g\n", "", 1},
-      {"several hunks, ed goes backwards", "1\n2\n3\n4\n5\n6\n7\n", "1\nB\n3\n4\n6\n7\nH\n",
-       {"-e"}, "7a\nH\n.\n5d\n2c\nB\n.\n", "", 1},
+      {"several hunks, ed goes backwards",
+       "1\n2\n3\n4\n5\n6\n7\n",
+       "1\nB\n3\n4\n6\n7\nH\n",
+       {"-e"},
+       "7a\nH\n.\n5d\n2c\nB\n.\n",
+       "",
+       1},
   });
 }
 
@@ -111,34 +114,81 @@ TEST(DiffFormats, MissingFinalNewline) {
       {"inserted last line, ed", "a\n", "a\nb", {"-e"}, "1a\nb\n.\n", no_newline_b, 2},
       {"inserted last line, forward ed", "a\n", "a\nb", {"-f"}, "a1\nb\n.\n", no_newline_b, 2},
       {"inserted last line, rcs", "a\n", "a\nb", {"-n"}, "a1 1\nb", "", 1},
-      {"newline only added, normal", "a\nb", "a\nb\n", {},
-       "2c2\n< b\n" + marker + "---\n> b\n", "", 1},
+      {"newline only added, normal",
+       "a\nb",
+       "a\nb\n",
+       {},
+       "2c2\n< b\n" + marker + "---\n> b\n",
+       "",
+       1},
       {"newline only added, ed", "a\nb", "a\nb\n", {"-e"}, "", no_newline_a, 2},
       {"newline only added, rcs", "a\nb", "a\nb\n", {"-n"}, "d2 1\na2 1\nb\n", "", 1},
-      {"newline only removed, normal", "a\nb\n", "a\nb", {},
-       "2c2\n< b\n---\n> b\n" + marker, "", 1},
+      {"newline only removed, normal",
+       "a\nb\n",
+       "a\nb",
+       {},
+       "2c2\n< b\n---\n> b\n" + marker,
+       "",
+       1},
       {"both lack it, same text", "a\nb", "a\nb", {}, "", "", 0},
       {"both lack it, same text, ed", "a\nb", "a\nb", {"-e"}, "", no_newline_a + no_newline_b, 2},
-      {"both lack it, changed", "a\nb", "a\nc", {}, "2c2\n< b\n" + marker + "---\n> c\n" + marker,
-       "", 1},
-      {"both lack it, changed, forward ed", "a\nb", "a\nc", {"-f"}, "c2\nc\n.\n",
-       no_newline_a + no_newline_b, 2},
+      {"both lack it, changed",
+       "a\nb",
+       "a\nc",
+       {},
+       "2c2\n< b\n" + marker + "---\n> c\n" + marker,
+       "",
+       1},
+      {"both lack it, changed, forward ed",
+       "a\nb",
+       "a\nc",
+       {"-f"},
+       "c2\nc\n.\n",
+       no_newline_a + no_newline_b,
+       2},
   });
 }
 
 TEST(DiffFormats, LoneDotLines) {
   run_cases({
-      {"dot in the middle, ed", "a\nb\n", "a\nx\n.\ny\nb\n", {"-e"},
-       "1a\nx\n..\n.\ns/.//\na\ny\n.\n", "", 1},
-      {"dot in the middle, forward ed", "a\nb\n", "a\nx\n.\ny\nb\n", {"-f"},
-       "a1\nx\n.\ny\n.\n", "", 1},
-      {"dot in the middle, normal", "a\nb\n", "a\nx\n.\ny\nb\n", {}, "1a2,4\n> x\n> .\n> y\n", "", 1},
+      {"dot in the middle, ed",
+       "a\nb\n",
+       "a\nx\n.\ny\nb\n",
+       {"-e"},
+       "1a\nx\n..\n.\ns/.//\na\ny\n.\n",
+       "",
+       1},
+      {"dot in the middle, forward ed",
+       "a\nb\n",
+       "a\nx\n.\ny\nb\n",
+       {"-f"},
+       "a1\nx\n.\ny\n.\n",
+       "",
+       1},
+      {"dot in the middle, normal",
+       "a\nb\n",
+       "a\nx\n.\ny\nb\n",
+       {},
+       "1a2,4\n> x\n> .\n> y\n",
+       "",
+       1},
       {"dot in the middle, rcs", "a\nb\n", "a\nx\n.\ny\nb\n", {"-n"}, "a1 3\nx\n.\ny\n", "", 1},
       {"dot at the end of an insertion", "a\n", "a\n.\n", {"-e"}, "1a\n..\n.\ns/.//\n", "", 1},
       {"dot replacing a line", "a\nb\nc\n", "a\n.\nc\n", {"-e"}, "2c\n..\n.\ns/.//\n", "", 1},
-      {"two dots in a row", "a\n", "a\n.\n.\n", {"-e"}, "1a\n..\n.\ns/.//\na\n..\n.\ns/.//\n", "", 1},
-      {"dot as the last line without newline", "a\n", "a\n.", {"-e"}, "1a\n..\n.\ns/.//\n",
-       no_newline_b, 2},
+      {"two dots in a row",
+       "a\n",
+       "a\n.\n.\n",
+       {"-e"},
+       "1a\n..\n.\ns/.//\na\n..\n.\ns/.//\n",
+       "",
+       1},
+      {"dot as the last line without newline",
+       "a\n",
+       "a\n.",
+       {"-e"},
+       "1a\n..\n.\ns/.//\n",
+       no_newline_b,
+       2},
       {"two dots is not a lone dot", "a\n", "a\n..\n", {"-e"}, "1a\n..\n.\n", "", 1},
   });
 }
@@ -148,20 +198,51 @@ TEST(DiffFormats, IgnorableHunks) {
       {"-B, only blank lines differ", "a\nb\n", "a\n\n\nb\n", {"-B"}, "", "", 0},
       {"-B, only blank lines differ, ed", "a\nb\n", "a\n\n\nb\n", {"-B", "-e"}, "", "", 0},
       {"-B, only blank lines differ, rcs", "a\n\nb\n", "a\nb\n", {"-B", "-n"}, "", "", 0},
-      {"-B, blank and real change", "a\nb\nc\n", "a\n\nb\nC\n", {"-B"}, "3c4\n< c\n---\n> C\n", "", 1},
-      {"-B, blank and real change, forward ed", "a\nb\nc\n", "a\n\nb\nC\n", {"-B", "-f"},
-       "c3\nC\n.\n", "", 1},
-      {"-B, hunk with blank and real lines printed whole", "a\nb\n", "a\n\nx\nb\n", {"-B"},
-       "1a2,3\n> \n> x\n", "", 1},
+      {"-B, blank and real change",
+       "a\nb\nc\n",
+       "a\n\nb\nC\n",
+       {"-B"},
+       "3c4\n< c\n---\n> C\n",
+       "",
+       1},
+      {"-B, blank and real change, forward ed",
+       "a\nb\nc\n",
+       "a\n\nb\nC\n",
+       {"-B", "-f"},
+       "c3\nC\n.\n",
+       "",
+       1},
+      {"-B, hunk with blank and real lines printed whole",
+       "a\nb\n",
+       "a\n\nx\nb\n",
+       {"-B"},
+       "1a2,3\n> \n> x\n",
+       "",
+       1},
       {"-B, spaces are not blank", "a\n", "a\n  \t\n", {"-B"}, "1a2\n>   \t\n", "", 1},
       {"-B -w, spaces are blank", "a\n", "a\n  \t\n", {"-B", "-w"}, "", "", 0},
       {"-I, matching lines", "a\nb\n", "a\n# note\nb\n", {"-I", "^#"}, "", "", 0},
-      {"-I, other lines still count", "a\nb\n", "a\n# note\nc\n", {"-I", "^#"},
-       "2c2,3\n< b\n---\n> # note\n> c\n", "", 1},
-      {"-I, ignorable deletion makes a change", "a\n# old\nb\n", "a\nnew\nb\n", {"-I", "^#"},
-       "2c2\n< # old\n---\n> new\n", "", 1},
-      {"-B, last line without newline is not blank", "a\n", "a\nx", {"-B"},
-       "1a2\n> x\n\\ No newline at end of file\n", "", 1},
+      {"-I, other lines still count",
+       "a\nb\n",
+       "a\n# note\nc\n",
+       {"-I", "^#"},
+       "2c2,3\n< b\n---\n> # note\n> c\n",
+       "",
+       1},
+      {"-I, ignorable deletion makes a change",
+       "a\n# old\nb\n",
+       "a\nnew\nb\n",
+       {"-I", "^#"},
+       "2c2\n< # old\n---\n> new\n",
+       "",
+       1},
+      {"-B, last line without newline is not blank",
+       "a\n",
+       "a\nx",
+       {"-B"},
+       "1a2\n> x\n\\ No newline at end of file\n",
+       "",
+       1},
       {"-I, last line without newline matched whole", "a\n", "a\nxy", {"-I", "y$"}, "", "", 0},
   });
 }
@@ -180,12 +261,27 @@ TEST(DiffFormats, BriefAndBinary) {
       {"binary identical", binary, binary, {}, "", "", 0},
       {"binary, -q", binary, "a\n", {"-q"}, "Files a and b differ\n", "", 1},
       {"binary, -a", binary, "a\n", {"-a"}, "1c1\n< " + binary + "---\n> a\n", "", 1},
-      {"labels, -q", abcde, axcdef, {"-q", "--label", "OLD", "--label", "NEW"},
-       "Files OLD and NEW differ\n", "", 1},
-      {"labels, binary", binary, "a\n", {"--label=OLD", "--label=NEW"},
-       "Binary files OLD and NEW differ\n", "", 2},
-      {"labels, missing newline in ed", "a\n", "a\nb", {"-e", "-L", "OLD", "-L", "NEW"},
-       "1a\nb\n.\n", "diff: NEW: No newline at end of file\n\n", 2},
+      {"labels, -q",
+       abcde,
+       axcdef,
+       {"-q", "--label", "OLD", "--label", "NEW"},
+       "Files OLD and NEW differ\n",
+       "",
+       1},
+      {"labels, binary",
+       binary,
+       "a\n",
+       {"--label=OLD", "--label=NEW"},
+       "Binary files OLD and NEW differ\n",
+       "",
+       2},
+      {"labels, missing newline in ed",
+       "a\n",
+       "a\nb",
+       {"-e", "-L", "OLD", "-L", "NEW"},
+       "1a\nb\n.\n",
+       "diff: NEW: No newline at end of file\n\n",
+       2},
   });
 }
 
@@ -193,20 +289,58 @@ TEST(DiffFormats, LineShaping) {
   run_cases({
       {"-T", "a\n", "b\n", {"-T"}, "1c1\n<\ta\n---\n>\tb\n", "", 1},
       {"-T leaves ed text bare", "a\n", "b\n", {"-T", "-e"}, "1c\nb\n.\n", "", 1},
-      {"--suppress-blank-empty", "\n", "x\n", {"--suppress-blank-empty"}, "1c1\n<\n---\n> x\n", "", 1},
+      {"--suppress-blank-empty",
+       "\n",
+       "x\n",
+       {"--suppress-blank-empty"},
+       "1c1\n<\n---\n> x\n",
+       "",
+       1},
       {"empty line without the option", "\n", "x\n", {}, "1c1\n< \n---\n> x\n", "", 1},
-      {"-t expands to the next stop", "ab\tc\n", "x\n", {"-t"}, "1c1\n< ab      c\n---\n> x\n", "", 1},
-      {"-t, tab size 4", "ab\tc\n", "x\n", {"-t", "--tabsize=4"}, "1c1\n< ab  c\n---\n> x\n", "", 1},
-      {"-t, tab at a stop", "12345678\tc\n", "x\n", {"-t"},
-       "1c1\n< 12345678        c\n---\n> x\n", "", 1},
+      {"-t expands to the next stop",
+       "ab\tc\n",
+       "x\n",
+       {"-t"},
+       "1c1\n< ab      c\n---\n> x\n",
+       "",
+       1},
+      {"-t, tab size 4",
+       "ab\tc\n",
+       "x\n",
+       {"-t", "--tabsize=4"},
+       "1c1\n< ab  c\n---\n> x\n",
+       "",
+       1},
+      {"-t, tab at a stop",
+       "12345678\tc\n",
+       "x\n",
+       {"-t"},
+       "1c1\n< 12345678        c\n---\n> x\n",
+       "",
+       1},
       {"-t -T", "\tc\n", "x\n", {"-t", "-T"}, "1c1\n<\t        c\n---\n>\tx\n", "", 1},
       {"-t drops a leading backspace", "\bq\n", "x\n", {"-t"}, "1c1\n< q\n---\n> x\n", "", 1},
-      {"-t keeps a later backspace", "ab\b\tc\n", "x\n", {"-t"},
-       "1c1\n< ab\b       c\n---\n> x\n", "", 1},
-      {"-t repeats the flag after a carriage return", "a\rb\n", "x\n", {"-t"},
-       "1c1\n< a\r< b\n---\n> x\n", "", 1},
-      {"-t, carriage return before the newline", "a\r\n", "x\n", {"-t"},
-       "1c1\n< a\r\n---\n> x\n", "", 1},
+      {"-t keeps a later backspace",
+       "ab\b\tc\n",
+       "x\n",
+       {"-t"},
+       "1c1\n< ab\b       c\n---\n> x\n",
+       "",
+       1},
+      {"-t repeats the flag after a carriage return",
+       "a\rb\n",
+       "x\n",
+       {"-t"},
+       "1c1\n< a\r< b\n---\n> x\n",
+       "",
+       1},
+      {"-t, carriage return before the newline",
+       "a\r\n",
+       "x\n",
+       {"-t"},
+       "1c1\n< a\r\n---\n> x\n",
+       "",
+       1},
       {"no -t, tabs kept", "a\tb\n", "x\n", {}, "1c1\n< a\tb\n---\n> x\n", "", 1},
   });
 }
@@ -356,8 +490,7 @@ TEST(DiffPaginate, PaginatorThatCannotStart) {
 }
 
 bool is_write_failure(std::string const &err) {
-  return err == "diff: write failed\n" ||
-         err.rfind("diff: standard output: ", 0) == 0;
+  return err == "diff: write failed\n" || err.rfind("diff: standard output: ", 0) == 0;
 }
 
 TEST(DiffWriteErrors, FullDevice) {
@@ -367,7 +500,6 @@ TEST(DiffWriteErrors, FullDevice) {
     if (!big) p.dir.write("b", "x\n");
     run_options o;
     o.argv0 = "diff";
-  o.argv0 = "diff";
     o.cwd = p.dir.path();
     o.args = {"a", "b"};
     o.stdout_path = "/dev/full";

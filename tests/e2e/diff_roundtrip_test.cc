@@ -36,8 +36,7 @@ long read_number(std::string const &command, size_t *pos) {
 
 // Applies a forward ed script: commands "aN", "dN[ M]" and "cN[ M]" in
 // increasing order, numbered against the original, text ended by ".".
-bool apply_forward_ed(std::string const &original, std::string const &script,
-                      std::string *result) {
+bool apply_forward_ed(std::string const &original, std::string const &script, std::string *result) {
   std::vector<std::string> in = split_lines(original), cmds = split_lines(script);
   size_t copied = 0;  // lines of IN already handled
   result->clear();
@@ -83,7 +82,8 @@ bool apply_rcs(std::string const &original, std::string const &script, std::stri
     ++pos;
     long count = read_number(command, &pos);
     if (letter == 'd') {
-      if (static_cast<size_t>(n - 1) < copied || n - 1 + count > static_cast<long>(in.size())) return false;
+      if (static_cast<size_t>(n - 1) < copied || n - 1 + count > static_cast<long>(in.size()))
+        return false;
       while (copied < static_cast<size_t>(n - 1)) *result += in[copied++];
       copied += count;
     } else if (letter == 'a') {
@@ -136,7 +136,8 @@ run_result run_diff(prepared_pair const &p, std::string const &style) {
 void expect_ed_status(prepared_pair const &p, run_result const &r) {
   std::string err;
   bool missing = false;
-  for (auto const &[path, text] : {std::pair{p.path0, p.pair.file0}, std::pair{p.path1, p.pair.file1}}) {
+  for (auto const &[path, text] :
+       {std::pair{p.path0, p.pair.file0}, std::pair{p.path1, p.pair.file1}}) {
     if (!text.empty() && text.back() != '\n') {
       err += "diff: " + path + ": No newline at end of file\n\n";
       missing = true;
@@ -194,8 +195,7 @@ TEST(DiffRoundTrip, ForwardEdThroughApplier) {
     // Like ed, the applier reads file 0 with its final newline supplied.
     ASSERT_TRUE(apply_forward_ed(with_final_newline(p.pair.file0), d.out, &result))
         << d.out.substr(0, 2000);
-    EXPECT_TRUE(result == with_final_newline(p.pair.file1))
-        << "applied file differs";
+    EXPECT_TRUE(result == with_final_newline(p.pair.file1)) << "applied file differs";
   }
 }
 

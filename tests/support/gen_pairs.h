@@ -30,10 +30,10 @@ enum : unsigned {
 struct pair_recipe {
   char const *name;
   uint32_t seed;
-  int lines0;              // lines of file 0 (0: empty)
-  int lines1;              // with CHANGE_REPLACE: lines of file 1
+  int lines0;  // lines of file 0 (0: empty)
+  int lines1;  // with CHANGE_REPLACE: lines of file 1
   change_pattern pattern;
-  int edits;               // number of edit places (runs for CHANGE_RUNS)
+  int edits;  // number of edit places (runs for CHANGE_RUNS)
   unsigned extras;
 };
 

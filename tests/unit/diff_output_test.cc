@@ -2,7 +2,6 @@
 // tables and scripts, independent of the engine: ranges with a stripped
 // prefix, the four formats, line shaping, hunk analysis and name quoting.
 #include <gtest/gtest.h>
-
 #include <sys/mman.h>
 
 #include <cstdio>
@@ -169,7 +168,8 @@ TEST(DiffPrinters, LineShaping) {
       {"cr before newline", "a\r\n", true, false, false, ">", "> a\r\n"},
       {"blank empty", "\n", false, false, true, "<", "<\n"},
       {"blank empty, space flag", "\n", false, false, true, " ", "\n"},
-      {"missing newline marker", "x", false, false, false, "<", "< x\n\\ No newline at end of file\n"},
+      {"missing newline marker", "x", false, false, false, "<",
+       "< x\n\\ No newline at end of file\n"},
       {"empty flag, no marker", "x", false, false, false, "", "x"},
   };
   for (auto const &c : cases) {
