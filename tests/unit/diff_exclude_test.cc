@@ -167,7 +167,8 @@ TEST(ExcludeTest, PatternFileLines) {
       {"only a newline", "\n", {}},
       {"inner blanks stay", "a b\tc \n", {"a b\tc"}},
       {"file longer than the first read", long_content, long_patterns},
-      {"last line without newline past the first read", long_content + "tail", [&] {
+      {"last line without newline past the first read", long_content + "tail",
+       [&] {
          std::vector<std::string> p = long_patterns;
          p.push_back("tail");
          return p;
