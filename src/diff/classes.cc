@@ -77,6 +77,9 @@ struct space_change_hash {
   }
 };
 
+// Blank runs up to this many columns are hashed a space at a time.
+constexpr uint64_t WIDE_BLANK_RUN = 256;
+
 template <bool expand, bool trailing, bool fold>
 struct column_hash {
   static uint64_t hash(char const *&p, byte_tables const &t) {
@@ -108,11 +111,26 @@ struct column_hash {
           h = step(h, v);
           column -= column != 0;
           break;
+        case ' ':
         case '\t': {
-          uint64_t n = tabsize - column % tabsize;
+          // A run of blanks contributes one space per column it spans. Runs
+          // that lines_differ finds equal span the same width, so a wide
+          // run may be hashed by its width instead: a huge tab size then
+          // costs no more than a small one.
+          uint64_t width = 0;
+          for (s--; *s == ' ' || *s == '\t'; s++) {
+            uint64_t n = *s == ' ' ? 1 : tabsize - column % tabsize;
+            column = column + n < column ? 0 : column + n;
+            width += n;
+          }
           unsigned char blank = fold ? t.lower[' '] : ' ';
-          for (uint64_t k = 0; k < n; k++) h = step(h, blank);
-          column = column + n < column ? 0 : column + n;
+          if (width <= WIDE_BLANK_RUN) {
+            for (uint64_t k = 0; k < width; k++) h = step(h, blank);
+          } else {
+            h = step(h, blank);
+            for (int shift = 0; shift < 64; shift += 8) h = step(h, width >> shift & 0xff);
+            h = step(h, blank);
+          }
           break;
         }
         case '\r':

@@ -371,7 +371,7 @@ TEST_F(line_stage_test, every_table_matches_the_reference) {
     ignore_case = rng() % 2;
     strip_trailing_cr = rng() % 4 == 0;
     output_style = styles[rng() % 4];
-    tabsize = std::vector<uint64_t>{8, 1, 3}[rng() % 3];
+    tabsize = std::vector<uint64_t>{8, 1, 3, 100}[rng() % 4];
     context = std::vector<lin>{0, 1, 2, 5}[rng() % 4];
     horizon_lines = context + std::vector<lin>{0, 0, 1, 3}[rng() % 4];
     no_diff_means_no_output = rng() % 3 != 0;

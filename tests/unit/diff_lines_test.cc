@@ -159,6 +159,55 @@ TEST_F(lines_test, classes_under_ignore_options) {
   }
 }
 
+// Wide tab stops: a blank run is hashed by the width it reaches, so a huge
+// --tabsize costs no more time than a small one, and the runs that
+// lines_differ finds equal still share a class.
+TEST_F(lines_test, wide_tab_stops) {
+  std::string const wide(100000, ' ');
+  struct {
+    char const *name;
+    uint64_t tabs;
+    white_space_mode mode;
+    std::string a, b;
+    bool equal;
+  } const cases[] = {
+      {"wide tab equals its spaces", 100000, WS_TAB_EXPANSION, "\ta\n", wide + "a\n", true},
+      {"wide tab is not one space fewer", 100000, WS_TAB_EXPANSION, "\ta\n",
+       wide.substr(1) + "a\n", false},
+      {"space then wide tab", 100000, WS_TAB_EXPANSION, "x \ty\n", "x\ty\n", true},
+      {"wide tab, -E -Z", 100000, WS_TAB_EXPANSION_AND_TRAILING, "\ta \n", wide + "a\n", true},
+      {"largest tab stop, equal runs", MAX_COLUMNS, WS_TAB_EXPANSION, "x \t\ty\n", "x\t\ty\n",
+       true},
+      {"largest tab stop, other text", MAX_COLUMNS, WS_TAB_EXPANSION, "x\t\ty\n", "x\t\tz\n",
+       false},
+      {"largest tab stop, fewer tabs", MAX_COLUMNS, WS_TAB_EXPANSION_AND_TRAILING, "\t\ty\n",
+       "\ty\n", false},
+  };
+  for (auto const &c : cases) {
+    // A child, so that a hashing loop over every column shows as a timeout.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      alarm(10);
+      reset_line_settings();
+      tabsize = c.tabs;
+      ignore_white_space = c.mode;
+      bool equal;
+      {
+        loaded_pair p("first\n" + c.a + "last\n", "first\n" + c.b + "last\n");
+        equal = p.sides[0].middle_lines == 1 && p.sides[1].middle_lines == 1 && same_class(p, 0, 0);
+      }
+      _exit(equal == c.equal ? 0 : 1);
+    }
+    int status;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << c.name << ": killed by signal " << WTERMSIG(status);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+    }
+  }
+}
+
 TEST_F(lines_test, classes_are_numbered_in_order_of_first_appearance) {
   loaded_pair p("x\na\nb\na\ny\n", "x\nc\nb\nb\ny\n");
   ASSERT_EQ(p.sides[0].middle_lines, 3);
