@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -83,6 +84,8 @@ parsed parse(std::vector<std::string> args, char const *locale = "C",
     dup2(err_pipe[1], 2);
     program_startup("diff", nullptr);
     setlocale(LC_ALL, locale);
+    // The cases count on the parser moving operands behind the options.
+    unsetenv("POSIXLY_CORRECT");
     if (setup) setup();
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>("diff"));
