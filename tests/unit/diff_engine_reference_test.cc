@@ -508,6 +508,8 @@ TEST_F(engine_reference_test, every_stage_matches_the_reference) {
       {"large, nothing to discard, long snakes", 12000, 3000, 6, false, 6},
       {"large, nothing to discard, many edits", 8000, 1000, 12, false, 6},
       {"large, nothing to discard, few classes", 6000, 40, 10, false, 6},
+      {"larger, nothing to discard, long snakes", 20000, 5000, 5, false, 6},
+      {"larger, nothing to discard, short snakes", 20000, 200, 9, false, 6},
   };
   std::mt19937_64 rng(20261221);
   totals seen;
