@@ -40,7 +40,8 @@ bool in_child = false;
 uint8_t *counters = nullptr;         // this process's coverage counters
 uint8_t *shared_counters = nullptr;  // the child's counters, seen by the parent
 size_t counter_count = 0;
-std::string tree;                    // scratch tree the child runs in
+std::string base;                    // scratch directory: the tree and the child's output
+std::string tree;                    // base/tree, where the child runs
 
 void hand_back_coverage() {
   if (shared_counters) memcpy(shared_counters, counters, counter_count);
@@ -60,7 +61,9 @@ void put(std::string const &name, std::string const &contents) {
 void make_tree() {
   char templ[] = "/tmp/lw-fuzz-options-XXXXXX";
   if (!mkdtemp(templ)) abort();
-  tree = templ;
+  base = templ;
+  tree = base + "/tree";
+  mkdir(tree.c_str(), 0755);
   for (char const *d : {"d1", "d2", "d1/sub", "d2/sub", "d2/only"}) {
     mkdir((tree + "/" + d).c_str(), 0755);
   }
@@ -85,7 +88,7 @@ int remove_entry(char const *path, struct stat const *, int, FTW *) { return rem
 
 // Runs at the parent's exit only: children leave through _exit.
 void remove_tree() {
-  if (!tree.empty()) nftw(tree.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+  if (!base.empty()) nftw(base.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 // Keeps the child inside the scratch tree: no absolute names, no "..".
@@ -104,11 +107,13 @@ std::string confine(std::string word) {
   alarm(child_seconds);
   if (chdir(tree.c_str()) != 0) _exit(125);
   int null_in = open("/dev/null", O_RDONLY);
-  int null_out = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (null_in < 0 || null_out < 0 || err < 0) _exit(125);
+  // The output lies outside the tree: a diff that read its own growing
+  // output would only measure the fuzzer's patience.
+  int out = open((base + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int err = open((base + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (null_in < 0 || out < 0 || err < 0) _exit(125);
   dup2(null_in, 0);
-  dup2(null_out, 1);
+  dup2(out, 1);
   dup2(err, 2);
   std::vector<char *> argv;
   static char name[] = "diff";
@@ -127,7 +132,7 @@ std::string confine(std::string word) {
 
 std::string child_output(char const *name) {
   std::string text;
-  FILE *f = fopen((tree + "/" + name).c_str(), "r");
+  FILE *f = fopen((base + "/" + name).c_str(), "r");
   if (!f) return text;
   char buf[4096];
   size_t got;
