@@ -24,10 +24,25 @@ namespace {
 
 uint64_t next_tab_stop(uint64_t column) { return column + tabsize - column % tabsize; }
 
+// What the scans for trailing white space have found in one line, so that
+// no stretch of it is scanned twice.
+struct rest_scan {
+  unsigned char const *nonblank = nullptr;    // a byte that is not white space
+  unsigned char const *blank_from = nullptr;  // only white space from here on
+};
+
 // Only white space from S up to and including the newline.
-bool blank_rest(unsigned char const *s, byte_tables const &t) {
-  while (*s != '\n' && t.space[*s]) s++;
-  return *s == '\n';
+bool blank_rest(unsigned char const *s, rest_scan &known, byte_tables const &t) {
+  if (s <= known.nonblank) return false;
+  if (known.blank_from && s >= known.blank_from) return true;
+  unsigned char const *q = s;
+  while (*q != '\n' && t.space[*q]) q++;
+  if (*q == '\n') {
+    known.blank_from = s;
+    return true;
+  }
+  known.nonblank = q;
+  return false;
 }
 
 // Reads the run of spaces and tabs that C (just read, at S - 1) starts;
@@ -52,6 +67,7 @@ bool lines_differ(char const *a, char const *b) {
   unsigned char const *start2 = reinterpret_cast<unsigned char const *>(b);
   unsigned char const *t1 = start1, *t2 = start2;
   uint64_t column = 0;
+  rest_scan rest1, rest2;
   for (;;) {
     unsigned char c1 = *t1++, c2 = *t2++;
     if (c1 != c2) {
@@ -89,8 +105,8 @@ bool lines_differ(char const *a, char const *b) {
           break;
         case WS_TRAILING:
         case WS_TAB_EXPANSION_AND_TRAILING:
-          if (t.space[c1] && t.space[c2] && (c1 == '\n' || blank_rest(t1, t)) &&
-              (c2 == '\n' || blank_rest(t2, t)))
+          if (t.space[c1] && t.space[c2] && (c1 == '\n' || blank_rest(t1, rest1, t)) &&
+              (c2 == '\n' || blank_rest(t2, rest2, t)))
             return false;
           if (ignore_white_space == WS_TRAILING) break;
           [[fallthrough]];

@@ -159,11 +159,19 @@ TEST_F(lines_test, classes_under_ignore_options) {
   }
 }
 
-// Wide tab stops: a blank run is hashed by the width it reaches, so a huge
-// --tabsize costs no more time than a small one, and the runs that
-// lines_differ finds equal still share a class.
-TEST_F(lines_test, wide_tab_stops) {
+// Blank runs cost time in proportion to their bytes, not to the columns
+// they span or to the square of their length: a wide run is hashed by the
+// width it reaches, and a line comparison tests each stretch for trailing
+// blanks once. Runs that lines_differ finds equal still share a class.
+TEST_F(lines_test, long_blank_runs_are_classified_quickly) {
   std::string const wide(100000, ' ');
+  // Tabs and vertical tabs against the same columns in spaces: every tab is
+  // a mismatch followed by a long blank rest that is not trailing.
+  std::string tabbed, spaced = " ";
+  for (int k = 0; k < 300000; k++) {
+    tabbed += "\t\v";
+    spaced += "       \v";
+  }
   struct {
     char const *name;
     uint64_t tabs;
@@ -182,9 +190,15 @@ TEST_F(lines_test, wide_tab_stops) {
        false},
       {"largest tab stop, fewer tabs", MAX_COLUMNS, WS_TAB_EXPANSION_AND_TRAILING, "\t\ty\n",
        "\ty\n", false},
+      {"-E -Z long mixed blanks", 8, WS_TAB_EXPANSION_AND_TRAILING, tabbed + "x\n",
+       spaced + "x\n", true},
+      {"-E -Z long mixed blanks, other text", 8, WS_TAB_EXPANSION_AND_TRAILING, tabbed + "x\n",
+       spaced + "y\n", false},
+      {"-Z long mixed blanks", 8, WS_TRAILING, tabbed + "x\n", spaced + "x\n", false},
   };
   for (auto const &c : cases) {
-    // A child, so that a hashing loop over every column shows as a timeout.
+    // A child, so that a loop over every column, or over the rest of the
+    // line at every blank, shows as a timeout.
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
