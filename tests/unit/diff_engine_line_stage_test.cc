@@ -173,8 +173,7 @@ void reference_prepare(std::string const &text, reference_side &s) {
   if (strip_trailing_cr) {
     std::string out;
     for (size_t k = 0; k < s.data.size(); k++)
-      if (!(s.data[k] == '\r' && k + 1 < s.data.size() && s.data[k + 1] == '\n'))
-        out += s.data[k];
+      if (!(s.data[k] == '\r' && k + 1 < s.data.size() && s.data[k + 1] == '\n')) out += s.data[k];
     s.data = out;
   }
 }
@@ -265,9 +264,8 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
         reference_class const &c = classes[k];
         if (c.hash != h || c.incomplete != incomplete) continue;
         if (c.line.size() == line.size()) {
-          if (c.line == line ||
-              ((ignore_white_space != WS_EXACT || ignore_case) &&
-               !reference_lines_differ(c.line.c_str(), line.c_str())))
+          if (c.line == line || ((ignore_white_space != WS_EXACT || ignore_case) &&
+                                 !reference_lines_differ(c.line.c_str(), line.c_str())))
             found = k;
         } else if (ignore_white_space != WS_EXACT &&
                    !reference_lines_differ(c.line.c_str(), line.c_str())) {
@@ -300,8 +298,8 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
 // ---------------------------------------------------------------- inputs
 
 std::string random_line(std::mt19937_64 &rng) {
-  static char const *const pieces[] = {"a", "A", "b", "B", " ", "  ", "\t", " \t", "\b",
-                                       "\r", "\v", "x y", "\t\t", "ab", "  \t ", "\f"};
+  static char const *const pieces[] = {"a",  "A",  "b",  "B",   " ",    "  ", "\t",    " \t",
+                                       "\b", "\r", "\v", "x y", "\t\t", "ab", "  \t ", "\f"};
   std::string line;
   for (size_t k = rng() % 6; k > 0; k--) line += pieces[rng() % (sizeof pieces / sizeof *pieces)];
   return line;
@@ -346,8 +344,8 @@ class line_stage_test : public ::testing::Test {
 
 TEST_F(line_stage_test, lines_differ_matches_the_reference) {
   std::mt19937_64 rng(99);
-  white_space_mode const modes[] = {WS_EXACT,   WS_TAB_EXPANSION, WS_TRAILING,
-                                    WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};
+  white_space_mode const modes[] = {
+      WS_EXACT, WS_TAB_EXPANSION, WS_TRAILING, WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};
   for (int round = 0; round < 60000; round++) {
     ignore_white_space = modes[round % 6];
     ignore_case = round / 6 % 2;
@@ -362,8 +360,8 @@ TEST_F(line_stage_test, lines_differ_matches_the_reference) {
 
 TEST_F(line_stage_test, every_table_matches_the_reference) {
   std::mt19937_64 rng(2026);
-  white_space_mode const modes[] = {WS_EXACT,   WS_TAB_EXPANSION, WS_TRAILING,
-                                    WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};
+  white_space_mode const modes[] = {
+      WS_EXACT, WS_TAB_EXPANSION, WS_TRAILING, WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};
   output_style_value const styles[] = {STYLE_NORMAL, STYLE_UNIFIED, STYLE_ED, STYLE_FORWARD_ED};
   for (int round = 0; round < 3000; round++) {
     reset_line_settings();

@@ -31,8 +31,8 @@ struct reference_change {
 
 // ---------------------------------------------------------------- discarding
 
-void reference_discard(sequence const cls[2], lin class_count, bool use_minimal,
-                       flag_row *flags[2], sequence kept_class[2], sequence kept_index[2]) {
+void reference_discard(sequence const cls[2], lin class_count, bool use_minimal, flag_row *flags[2],
+                       sequence kept_class[2], sequence kept_index[2]) {
   std::vector<lin> count[2] = {std::vector<lin>(class_count, 0), std::vector<lin>(class_count, 0)};
   for (int f = 0; f < 2; f++)
     for (lin c : cls[f]) count[f].at(c)++;
@@ -143,7 +143,12 @@ struct reference_search {
 
   reference_search(sequence const kc[2], sequence const ki[2], flag_row *f0, flag_row *f1,
                    bool use_heuristic)
-      : xv(kc[0]), yv(kc[1]), xi(ki[0]), yi(ki[1]), flags0(f0), flags1(f1),
+      : xv(kc[0]),
+        yv(kc[1]),
+        xi(ki[0]),
+        yi(ki[1]),
+        flags0(f0),
+        flags1(f1),
         heuristic(use_heuristic) {
     lin D = lin(xv.size()) + lin(yv.size()) + 3;
     fd.assign(D, 0);

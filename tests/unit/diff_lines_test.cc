@@ -180,8 +180,8 @@ TEST_F(lines_test, long_blank_runs_are_classified_quickly) {
     bool equal;
   } const cases[] = {
       {"wide tab equals its spaces", 100000, WS_TAB_EXPANSION, "\ta\n", wide + "a\n", true},
-      {"wide tab is not one space fewer", 100000, WS_TAB_EXPANSION, "\ta\n",
-       wide.substr(1) + "a\n", false},
+      {"wide tab is not one space fewer", 100000, WS_TAB_EXPANSION, "\ta\n", wide.substr(1) + "a\n",
+       false},
       {"space then wide tab", 100000, WS_TAB_EXPANSION, "x \ty\n", "x\ty\n", true},
       {"wide tab, -E -Z", 100000, WS_TAB_EXPANSION_AND_TRAILING, "\ta \n", wide + "a\n", true},
       {"largest tab stop, equal runs", MAX_COLUMNS, WS_TAB_EXPANSION, "x \t\ty\n", "x\t\ty\n",
@@ -190,8 +190,8 @@ TEST_F(lines_test, long_blank_runs_are_classified_quickly) {
        false},
       {"largest tab stop, fewer tabs", MAX_COLUMNS, WS_TAB_EXPANSION_AND_TRAILING, "\t\ty\n",
        "\ty\n", false},
-      {"-E -Z long mixed blanks", 8, WS_TAB_EXPANSION_AND_TRAILING, tabbed + "x\n",
-       spaced + "x\n", true},
+      {"-E -Z long mixed blanks", 8, WS_TAB_EXPANSION_AND_TRAILING, tabbed + "x\n", spaced + "x\n",
+       true},
       {"-E -Z long mixed blanks, other text", 8, WS_TAB_EXPANSION_AND_TRAILING, tabbed + "x\n",
        spaced + "y\n", false},
       {"-Z long mixed blanks", 8, WS_TRAILING, tabbed + "x\n", spaced + "x\n", false},
