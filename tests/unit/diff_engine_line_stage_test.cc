@@ -307,7 +307,9 @@ std::string random_line(std::mt19937_64 &rng) {
 
 std::string random_text(std::mt19937_64 &rng, std::vector<std::string> const &vocabulary) {
   std::string text;
-  for (size_t k = rng() % 14; k > 0; k--) text += vocabulary[rng() % vocabulary.size()] + "\n";
+  // Now and then more lines than one hashing batch holds.
+  size_t lines = rng() % 4 ? rng() % 14 : rng() % 150;
+  for (size_t k = lines; k > 0; k--) text += vocabulary[rng() % vocabulary.size()] + "\n";
   if (rng() % 3 == 0 && !text.empty()) text.pop_back();
   if (rng() % 5 == 0) text += vocabulary[rng() % vocabulary.size()];
   return text;
@@ -377,6 +379,13 @@ TEST_F(line_stage_test, every_table_matches_the_reference) {
 
     std::vector<std::string> vocabulary;
     for (int k = 0; k < 6; k++) vocabulary.push_back(random_line(rng));
+    if (rng() % 4 == 0) {
+      // Lines that hash alike under -E while the comparison keeps some of
+      // them apart, and letters that only -i makes alike.
+      for (int k = 0; k < 8; k++) vocabulary.push_back("ab\r" + std::string(k, ' ') + "\tc");
+      vocabulary.push_back("ab\r        c");
+      vocabulary.push_back("Ab\r\tC");
+    }
     std::string a = random_text(rng, vocabulary);
     std::string b = rng() % 4 ? edited(rng, a, vocabulary) : random_text(rng, vocabulary);
     if (same_file) b = a;
