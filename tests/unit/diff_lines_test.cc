@@ -385,6 +385,45 @@ TEST_F(lines_test, pipe_longer_than_a_block_and_absent_side) {
   }
 }
 
+// A regular file is read to its end as it is when read, not as its status
+// said: nothing is lost when it grows, nothing invented when it shrinks.
+TEST_F(lines_test, file_that_changes_size_after_its_status) {
+  std::string start;
+  for (int k = 0; k < 2000; k++) start += "line " + std::to_string(k) + "\n";
+  struct {
+    char const *name;
+    std::string later;  // the contents once the status is taken
+  } const cases[] = {
+      {"grows a little", start + "one more\n"},
+      {"grows to twice its size and more", start + start + start},
+      {"shrinks", start.substr(0, 5000)},
+      {"empties", ""},
+  };
+  for (auto const &c : cases) {
+    scratch_dir dir;
+    std::string name = dir.write("f", start);
+    input_file sides[2] = {};
+    sides[0].name = "f";
+    sides[0].desc = open(name.c_str(), O_RDONLY);
+    ASSERT_GE(sides[0].desc, 0);
+    ASSERT_EQ(fstat(sides[0].desc, &sides[0].stat), 0);
+    write_file(name, c.later);  // same file, new contents
+    sides[1].name = "absent";
+    sides[1].desc = FD_ABSENT;
+    ASSERT_FALSE(read_files(sides, false)) << c.name;
+    std::string want = c.later;
+    if (!want.empty() && want.back() != '\n') want += '\n';
+    EXPECT_EQ(std::string(sides[0].buffer, sides[0].byte_count), want) << c.name;
+    EXPECT_GE(sides[0].buffer_size, sides[0].byte_count + 9) << c.name;
+    close(sides[0].desc);
+    for (input_file &s : sides) {
+      free(s.buffer);
+      free(s.line_class);
+      free(s.line_starts + s.line_starts_base);
+    }
+  }
+}
+
 TEST_F(lines_test, lines_differ_under_every_mode) {
   struct {
     char const *name;
