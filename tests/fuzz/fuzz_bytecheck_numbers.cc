@@ -64,7 +64,6 @@ parse_result reference_parse(std::string const &text) {
   size_t at = 0;
   while (at < text.size() && isspace(static_cast<unsigned char>(text[at]))) at++;
   if (at < text.size() && text[at] == '-') return r;
-  size_t const after_space = at;
   if (at < text.size() && text[at] == '+') at++;
   unsigned radix = 10;
   size_t digits = at;
@@ -92,9 +91,10 @@ parse_result reference_parse(std::string const &text) {
   }
   int flags = PARSE_OK;
   if (p == digits) {
-    // No digit at all: a bare suffix letter (after the white space) counts as 1.
-    if (after_space >= text.size() || !strchr("kKMGTPEZY", text[after_space])) return r;
-    p = after_space;
+    // No digit at all: a suffix letter as the very first character counts
+    // as 1 (so " K" and "+K" are not counts).
+    if (text.empty() || !strchr("kKMGTPEZY", text[0])) return r;
+    p = 0;
     value = 1;
   }
   if (overflow) {
