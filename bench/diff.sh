@@ -15,8 +15,16 @@ data=bench/data
 mkdir -p "$data"
 [ -x "$diff" ] || { echo "no $diff; run make first" >&2; exit 2; }
 
+# The generator shared by the diff benchmarks (fixed seed: same bytes every run).
+gen=$data/gen_text_pair
+if [ ! -x "$gen" ] || [ bench/gen_text_pair.cc -nt "$gen" ]; then
+  g++ -O2 -std=c++20 -o "$gen" bench/gen_text_pair.cc
+fi
+
 pair() {  # LINES: makes $data/old-LINES and $data/new-LINES once
-  [ -f "$data/new-$1" ] || python3 bench/gen_pair.py "$1" "$data/old-$1" "$data/new-$1"
+  if [ ! -f "$data/new-$1" ] || [ "$gen" -nt "$data/new-$1" ]; then
+    "$gen" "$1" 20261220 "$data/old-$1" "$data/new-$1"
+  fi
 }
 
 # Runs a command REPEAT times with stdout to /dev/null; prints the median
