@@ -3,11 +3,11 @@
 # the generated 1,000,000-line pair of unified.sh (1% of the lines changed),
 # next to `git diff --no-index -U0`, the closest outside peer. Prints the
 # median wall time of several runs and the output size of each.
-# Environment: DIFF (default build/bin/diff), RUNS (default 5), LINES, SEED.
+# Environment: DIFF (default BUILD/bin/diff, BUILD default build), RUNS (default 5), LINES, SEED.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-diff_bin=${DIFF:-$root/build/bin/diff}
+diff_bin=${DIFF:-$root/${BUILD:-build}/bin/diff}
 runs=${RUNS:-5}
 lines=${LINES:-1000000}
 seed=${SEED:-20261220}

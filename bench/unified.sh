@@ -3,11 +3,11 @@
 # generated pair of 1,000,000-line files (about 48 MB each, 1% of the lines
 # changed, inserted or deleted). Prints the median wall time of several runs,
 # the output sizes and the ratios; the target is a time ratio of at most 0.7.
-# Environment: DIFF (default build/bin/diff), RUNS (default 5), LINES, SEED.
+# Environment: DIFF (default BUILD/bin/diff, BUILD default build), RUNS (default 5), LINES, SEED.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-diff_bin=${DIFF:-$root/build/bin/diff}
+diff_bin=${DIFF:-$root/${BUILD:-build}/bin/diff}
 runs=${RUNS:-5}
 lines=${LINES:-1000000}
 seed=${SEED:-20261220}
