@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -368,8 +367,24 @@ TEST(DiffFormats, RecursivePairHeader) {
 
 // pr's header carries the time of the run; compare everything else.
 std::string without_dates(std::string const &text) {
-  static std::regex const date(R"(\d{4}-\d\d-\d\d \d\d:\d\d)");
-  return std::regex_replace(text, date, "DATE");
+  // Replaces every "YYYY-MM-DD hh:mm" with "DATE".
+  static char const shape[] = "dddd-dd-dd dd:dd";
+  size_t const n = sizeof shape - 1;
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    bool match = i + n <= text.size();
+    for (size_t k = 0; match && k < n; k++) {
+      char c = text[i + k];
+      match = shape[k] == 'd' ? (c >= '0' && c <= '9') : c == shape[k];
+    }
+    if (match) {
+      out += "DATE";
+      i += n;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
 }
 
 std::string paginate_with_pr(std::string const &text, std::string const &header) {
