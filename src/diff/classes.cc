@@ -68,7 +68,7 @@ struct space_change_hash {
         // A run of white space counts as one space, unless it ends the line.
         while (c != '\n' && t.space[c]) c = *s++;
         if (c == '\n') break;
-        h = step(h, fold ? t.lower[' '] : ' ');
+        h = step(h, fold ? t.lower[static_cast<unsigned char>(' ')] : ' ');
       }
       h = step(h, fold ? t.lower[c] : c);
     }
@@ -123,7 +123,7 @@ struct column_hash {
             column = column + n < column ? 0 : column + n;
             width += n;
           }
-          unsigned char blank = fold ? t.lower[' '] : ' ';
+          unsigned char blank = fold ? t.lower[static_cast<unsigned char>(' ')] : ' ';
           if (width <= WIDE_BLANK_RUN) {
             for (uint64_t k = 0; k < width; k++) h = step(h, blank);
           } else {
