@@ -115,16 +115,15 @@ static void release_line_tables(input_file sides[2]) {
   }
 }
 
-// The line half of the run: engine, report, release of the line tables.
-static int compare_lines(file_pair *pair) {
-  input_file *sides = pair->side;
+change_record *run_engine(input_file sides[2], bool reverse, char **flag_block) {
   lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
 
   // One zero byte before and after each side's flags stops the engine's
   // scans without bounds tests.
-  char *flag_block = static_cast<char *>(zalloc(static_cast<size_t>(n0 + n1 + 4)));
-  sides[0].change_flags = flag_block + 1;
-  sides[1].change_flags = flag_block + n0 + 3;
+  char *flags = static_cast<char *>(zalloc(static_cast<size_t>(n0 + n1 + 4)));
+  sides[0].change_flags = flags + 1;
+  sides[1].change_flags = flags + n0 + 3;
+  *flag_block = flags;
 
   discard_confusing_lines(sides);
   search_context ctx;
@@ -134,11 +133,18 @@ static int compare_lines(file_pair *pair) {
   compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, minimal, &ctx);
   free_search_context(&ctx);
   shift_boundaries(sides);
-  change_record *script =
-      output_style == STYLE_ED ? build_reverse_script(sides) : build_script(sides);
+  change_record *script = reverse ? build_reverse_script(sides) : build_script(sides);
   // The printers read the pair through `files`; keep it current.
   files[0] = sides[0];
   files[1] = sides[1];
+  return script;
+}
+
+// The line half of the run: engine, report, release of the line tables.
+static int compare_lines(file_pair *pair) {
+  input_file *sides = pair->side;
+  char *flag_block;
+  change_record *script = run_engine(sides, output_style == STYLE_ED, &flag_block);
 
   int changes;
   if (ignore_blank_lines || (ignore_regexp_list.pattern_text && ignore_regexp.buffer))

@@ -127,6 +127,10 @@ change_record *build_reverse_script(input_file sides[2]);
 
 // ---- compare.cc: the two-file run
 int diff_2_files(file_pair *pair);
+// The engine over a pair whose line tables are built: allocates the change
+// flags (one block, returned in *FLAG_BLOCK for the caller to free), searches,
+// slides, and returns the script, last change first when REVERSE.
+change_record *run_engine(input_file sides[2], bool reverse, char **flag_block);
 int briefly_report(int changes, input_file const sides[2]);
 
 // ---- output.cc: the output channel, line printing, hunks

@@ -397,21 +397,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   }
 
   // The engine, as the two-file run drives it.
-  char *flags = static_cast<char *>(xzalloc(n[0] + n[1] + 4));
-  sides[0].change_flags = flags + 1;
-  sides[1].change_flags = flags + n[0] + 3;
-  discard_confusing_lines(sides);
+  char *flags;
+  change_record *script = run_engine(sides, false, &flags);
   if (minimal) {
     CHECK(sides[0].kept_count == n[0] && sides[1].kept_count == n[1]);
   }
-  search_context ctx;
-  init_search_context(&ctx, sides);
-  files[0] = sides[0];
-  files[1] = sides[1];
-  compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, minimal, &ctx);
-  free_search_context(&ctx);
-  shift_boundaries(sides);
-  change_record *script = build_script(sides);
   // The flag sentinels stay clear.
   CHECK(flags[0] == 0 && flags[n[0] + 1] == 0 && flags[n[0] + 2] == 0 && flags[n[0] + n[1] + 3] == 0);
 

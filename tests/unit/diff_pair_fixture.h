@@ -84,21 +84,7 @@ struct loaded_pair {
   }
 
   // The engine as the two-file run drives it.
-  void run_engine() {
-    lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
-    flag_block = static_cast<char *>(calloc(n0 + n1 + 4, 1));
-    sides[0].change_flags = flag_block + 1;
-    sides[1].change_flags = flag_block + n0 + 3;
-    discard_confusing_lines(sides);
-    search_context ctx;
-    init_search_context(&ctx, sides);
-    files[0] = sides[0];
-    files[1] = sides[1];
-    compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, minimal, &ctx);
-    free_search_context(&ctx);
-    shift_boundaries(sides);
-    script = build_script(sides);
-  }
+  void run_engine() { script = ::run_engine(sides, false, &flag_block); }
 };
 
 // Applies SCRIPT (increasing order) to OLD; INSERTED supplies side 1's lines.
