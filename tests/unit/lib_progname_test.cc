@@ -13,7 +13,7 @@ TEST(SetProgramName, Names) {
     char const *argv0, *want;
   } const cases[] = {
       {"diff", "diff"},
-      {"/usr/local/bin/diff", "/usr/local/bin/diff"},
+      {"/opt/linewright/bin/diff", "/opt/linewright/bin/diff"},
       {"./bin/trimerge", "./bin/trimerge"},
       {"src/.libs/lt-diff", "diff"},
       {"/build/src/.libs/lt-sidemerge", "sidemerge"},
