@@ -27,6 +27,7 @@ struct cli_case {
   std::string stdout_path = {};  // e.g. /dev/null, /dev/full
   std::vector<std::string> env = {};
   bool close_stdout = false;
+  bool merge_stderr = false;  // want_out then holds both streams in the order written
 };
 
 std::string const try_line = "bytecheck: Try 'bytecheck --help' for more information.\n";
@@ -78,6 +79,7 @@ class BytecheckCli : public testing::Test {
       if (!c.stdin_path.empty()) o.stdin_path = *dir / c.stdin_path;
       o.stdout_path = c.stdout_path;
       o.close_stdout = c.close_stdout;
+      o.merge_stderr = c.merge_stderr;
       o.env = {"LC_ALL=C", "LANGUAGE", "POSIXLY_CORRECT"};
       o.env.insert(o.env.end(), c.env.begin(), c.env.end());
       o.timeout_seconds = 20;
@@ -200,6 +202,18 @@ TEST_F(BytecheckCli, Listing) {
       {"--verbose", {"--verbose", "h100a", "h100b"}, listing100, "", 1},
       {"-l -l", {"-l", "-l", "h100a", "h100b"}, listing100, "", 1},
       {"listing then EOF", {"-l", "h100a", "h100c"}, listing100, "bytecheck: EOF on h100a\n", 1},
+      // Into one stream (2>&1) the listing must come out before the notice.
+      {"listing then EOF, one stream",
+       {"-l", "h100a", "h100c"},
+       listing100 + "bytecheck: EOF on h100a\n",
+       "",
+       1,
+       {},
+       {},
+       {},
+       {},
+       false,
+       true},
       {"identical", {"-l", "same1", "same2"}, "", "", 0},
       {"limit narrows the width", {"-l", "-n", "9", "h100a", "h100b"}, "1 141 142\n", "", 1},
       {"pipe without -n",

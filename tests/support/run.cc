@@ -88,7 +88,13 @@ run_result run_program(std::string const &program, run_options const &o) {
     } else {
       dup2(out_pipe[1], 1);
     }
-    dup2(err_pipe[1], 2);
+    // Like 2>&1: whatever descriptor 1 became, so a merged stream keeps
+    // the order in which the two were written.
+    if (o.merge_stderr) {
+      if (dup2(1, 2) < 0) close(2);
+    } else {
+      dup2(err_pipe[1], 2);
+    }
     signal(SIGPIPE, o.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (o.address_space_limit > 0) {
       rlimit rl = {static_cast<rlim_t>(o.address_space_limit),

@@ -22,6 +22,8 @@ struct run_options {
   std::string stdout_path;        // when set, stdout goes to this file (e.g. /dev/full)
   bool close_stdout = false;      // run with descriptor 1 closed
   bool close_stdout_reader = false;  // stdout is a pipe whose reader is gone
+  // stderr into the same pipe as stdout (2>&1): out holds both, in order
+  bool merge_stderr = false;
   bool ignore_sigpipe = false;    // start the child with SIGPIPE ignored
   std::vector<std::string> env;   // NAME=VALUE added or replaced; "NAME" alone removes
   bool clear_env = false;         // start from an empty environment (PATH kept)
