@@ -15,25 +15,35 @@ enum comparison_mode {
   MODE_STATUS_ONLY = 3,       // nothing printed, the exit status only (-s)
 };
 
-// The two operand names as written; the second is "-" when omitted.
-extern char const *file[2];
-// Open descriptors of the two inputs; 0 for standard input.
-extern int file_desc[2];
-// Status of each open input.
-extern struct stat stat_buf[2];
-// Bytes to skip at the start of each file: the largest value given (-i, SKIP1, SKIP2).
-extern uintmax_t ignore_initial[2];
-// Compare at most this many bytes (-n); UINTMAX_MAX means no limit.
-extern uintmax_t bytes;
-// The report chosen; MODE_FIRST_DIFFERENCE unless -l, -s or a null stdout.
-extern int comparison_type;
-// Also show differing bytes as characters (-b, -c).
-extern bool opt_print_bytes;
-// Bytes read per block from each file.
-extern size_t buf_size;
-// One word-aligned buffer per file, each with at least one spare word past
-// buf_size bytes for the comparison sentinel.
-extern uint64_t *buffer[2];
+// The run-wide state in one record: the command line fills it, the opening
+// step completes it, the comparison reads it. Tests start afresh with
+// settings = {}.
+struct bytecheck_settings {
+  // The two operand names as written; the second is "-" when omitted.
+  char const *file[2] = {};
+  // Open descriptors of the two inputs; 0 for standard input.
+  int file_desc[2] = {};
+  // Status of each open input.
+  struct stat stat_buf[2] = {};
+  // Bytes to skip at the start of each file: the largest value given (-i, SKIP1, SKIP2).
+  uintmax_t ignore_initial[2] = {};
+  // Compare at most this many bytes (-n); UINTMAX_MAX means no limit.
+  uintmax_t bytes = UINTMAX_MAX;
+  // The report chosen; MODE_FIRST_DIFFERENCE unless -l, -s or a null stdout.
+  int comparison_type = MODE_FIRST_DIFFERENCE;
+  // Also show differing bytes as characters (-b, -c).
+  bool opt_print_bytes = false;
+  // Bytes read per block from each file.
+  size_t buf_size = 0;
+  // One word-aligned buffer per file, each with at least one spare word past
+  // buf_size bytes for the comparison sentinel.
+  uint64_t *buffer[2] = {};
+  // Memo of file_position: the skip seek is made once per file.
+  bool position_known[2] = {};
+  int64_t skip_position[2] = {};
+};
+
+extern bytecheck_settings settings;
 
 // Result flags of xstrtoumax.
 enum {
@@ -48,10 +58,10 @@ enum {
 extern char const valid_suffixes[];
 
 // Parses an unsigned count in BASE followed by an optional multiplier
-// suffix from VALID_SUFFIXES. Stores the value (UINTMAX_MAX on overflow) and,
-// when END is not null, where parsing stopped. Returns PARSE_* flags.
+// suffix from SUFFIXES (valid_suffixes for bytecheck). Stores the value (UINTMAX_MAX on overflow)
+// and, when END is not null, where parsing stopped. Returns PARSE_* flags.
 int xstrtoumax(char const *text, char const **end, int base, uintmax_t *value,
-               char const *valid_suffixes);
+               char const *suffixes);
 
 // Parses the skip value at *TEXT for file F, which must end at DELIMITER;
 // advances *TEXT to where parsing stopped. A bad value is a usage error.

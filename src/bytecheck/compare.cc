@@ -21,18 +21,18 @@ static void print_first_difference(int64_t byte_number, int64_t line_number, uns
   char byte_text[number_size], line_text[number_size];
   snprintf(byte_text, sizeof byte_text, "%" PRId64, byte_number);
   snprintf(line_text, sizeof line_text, "%" PRId64, line_number);
-  if (!opt_print_bytes) {
+  if (!settings.opt_print_bytes) {
     static char const msgid[] = N_("%s %s differ: byte %s, line %s\n");
     char const *format = _(msgid);
     // Without a translation the traditional wording of the C locale.
     if (format == msgid && plain_messages_locale()) format = "%s %s differ: char %s, line %s\n";
-    printf(format, file[0], file[1], byte_text, line_text);
+    printf(format, settings.file[0], settings.file[1], byte_text, line_text);
   } else {
     char s0[5], s1[5];
     sprintc(s0, c0);
     sprintc(s1, c1);
-    printf(_("%s %s differ: byte %s, line %s is %3o %s %3o %s\n"), file[0], file[1], byte_text,
-           line_text, c0, s0, c1, s1);
+    printf(_("%s %s differ: byte %s, line %s is %3o %s %3o %s\n"), settings.file[0],
+           settings.file[1], byte_text, line_text, c0, s0, c1, s1);
   }
 }
 
@@ -60,7 +60,7 @@ static void print_listing_line(int width, int64_t byte_number, unsigned char c0,
   *p++ = ' ';
   p = put_octal(p, c0);
   *p++ = ' ';
-  if (opt_print_bytes) {
+  if (settings.opt_print_bytes) {
     char s[5];
     sprintc(s, c0);
     size_t len = strlen(s);
@@ -70,7 +70,7 @@ static void print_listing_line(int width, int64_t byte_number, unsigned char c0,
     *p++ = ' ';
   }
   p = put_octal(p, c1);
-  if (opt_print_bytes) {
+  if (settings.opt_print_bytes) {
     char s[5];
     sprintc(s, c1);
     *p++ = ' ';
@@ -85,13 +85,14 @@ static void print_listing_line(int width, int64_t byte_number, unsigned char c0,
 // Column width of byte numbers in the listing: digits of the largest byte
 // number any difference can have.
 static int listing_offset_width(void) {
-  int64_t largest =
-      bytes < static_cast<uintmax_t>(INT64_MAX) ? static_cast<int64_t>(bytes) : INT64_MAX;
+  int64_t largest = settings.bytes < static_cast<uintmax_t>(INT64_MAX)
+                        ? static_cast<int64_t>(settings.bytes)
+                        : INT64_MAX;
   for (int f = 0; f < 2; f++) {
-    if (!S_ISREG(stat_buf[f].st_mode)) continue;
+    if (!S_ISREG(settings.stat_buf[f].st_mode)) continue;
     int64_t position = file_position(f);
     // An unknown position still leaves at most the whole file.
-    int64_t file_bytes = stat_buf[f].st_size - (position < 0 ? 0 : position);
+    int64_t file_bytes = settings.stat_buf[f].st_size - (position < 0 ? 0 : position);
     if (file_bytes < largest) largest = file_bytes;
   }
   int width = 1;
@@ -101,38 +102,39 @@ static int listing_offset_width(void) {
 
 // Reads and discards the skip of file F when it could not be seeked past.
 static void skip_by_reading(int f) {
-  char *scratch = reinterpret_cast<char *>(buffer[0]);
-  uintmax_t left = ignore_initial[f];
+  char *scratch = reinterpret_cast<char *>(settings.buffer[0]);
+  uintmax_t left = settings.ignore_initial[f];
   while (left != 0) {
-    size_t chunk = left < buf_size ? static_cast<size_t>(left) : buf_size;
-    size_t got = block_read(file_desc[f], scratch, chunk);
-    if (got == SIZE_FAILURE) error(EXIT_TROUBLE, errno, "%s", file[f]);
+    size_t chunk = left < settings.buf_size ? static_cast<size_t>(left) : settings.buf_size;
+    size_t got = block_read(settings.file_desc[f], scratch, chunk);
+    if (got == SIZE_FAILURE) error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
     if (got < chunk) break;  // end of file
     left -= got;
   }
 }
 
 static size_t read_block(int f, size_t count) {
-  size_t got = block_read(file_desc[f], reinterpret_cast<char *>(buffer[f]), count);
-  if (got == SIZE_FAILURE) error(EXIT_TROUBLE, errno, "%s", file[f]);
+  size_t got =
+      block_read(settings.file_desc[f], reinterpret_cast<char *>(settings.buffer[f]), count);
+  if (got == SIZE_FAILURE) error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
   return got;
 }
 
 int bytecheck(void) {
   int64_t byte_number = 1;  // of the first byte of the current block
   int64_t line_number = 1;  // kept only in MODE_FIRST_DIFFERENCE
-  uintmax_t remaining = bytes;
+  uintmax_t remaining = settings.bytes;
   int differing = 0;  // -1: differences listed; 1: one seen, printed nothing
-  int offset_width = comparison_type == MODE_EVERY_DIFFERENCE ? listing_offset_width() : 1;
+  int offset_width = settings.comparison_type == MODE_EVERY_DIFFERENCE ? listing_offset_width() : 1;
 
   for (int f = 0; f < 2; f++)
-    if (ignore_initial[f] != 0 && file_position(f) < 0) skip_by_reading(f);
+    if (settings.ignore_initial[f] != 0 && file_position(f) < 0) skip_by_reading(f);
 
-  char *b0 = reinterpret_cast<char *>(buffer[0]);
-  char *b1 = reinterpret_cast<char *>(buffer[1]);
+  char *b0 = reinterpret_cast<char *>(settings.buffer[0]);
+  char *b1 = reinterpret_cast<char *>(settings.buffer[1]);
   size_t read0;
   do {
-    size_t count = buf_size;
+    size_t count = settings.buf_size;
     if (remaining != UINTMAX_MAX) {
       if (remaining < count) count = static_cast<size_t>(remaining);
       remaining -= count;
@@ -145,14 +147,14 @@ int bytecheck(void) {
     b0[read0] = static_cast<char>(~b1[read0]);
     b1[read1] = static_cast<char>(~b0[read1]);
 
-    size_t first_diff = comparison_type == MODE_FIRST_DIFFERENCE
+    size_t first_diff = settings.comparison_type == MODE_FIRST_DIFFERENCE
                             ? block_compare_and_count(b0, b1, &line_number)
                             : block_compare(b0, b1);
     byte_number += first_diff;
     size_t smaller = read0 < read1 ? read0 : read1;
 
     if (first_diff < smaller) {
-      switch (comparison_type) {
+      switch (settings.comparison_type) {
         case MODE_FIRST_DIFFERENCE:
           print_first_difference(byte_number, line_number, b0[first_diff], b1[first_diff]);
           return EXIT_DIFFERENT;
@@ -176,13 +178,12 @@ int bytecheck(void) {
     }
 
     if (read0 != read1) {
-      if (differing <= 0 && comparison_type != MODE_STATUS_ONLY) {
-        fflush(stdout);
-        fprintf(stderr, _("bytecheck: EOF on %s\n"), file[read1 < read0]);
+      if (differing <= 0 && settings.comparison_type != MODE_STATUS_ONLY) {
+        error(0, 0, _("EOF on %s"), settings.file[read1 < read0]);
       }
       return EXIT_DIFFERENT;
     }
-  } while (differing <= 0 && read0 == buf_size);
+  } while (differing <= 0 && read0 == settings.buf_size);
 
   return differing == 0 ? EXIT_SAME : EXIT_DIFFERENT;
 }

@@ -8,22 +8,19 @@
 #include "lib/xalloc.h"
 #include "src/bytecheck/bytecheck.h"
 
-// Memo of file_position: the skip seek is made once per file.
-static bool position_known[2];
-static int64_t skip_position[2];
-
 // Blocks at least this large keep the per-read overhead small; any multiple
 // of both preferred I/O sizes serves as well as their common multiple.
 static constexpr size_t min_buf_size = 256 * 1024;
 
 int64_t file_position(int f) {
-  if (!position_known[f]) {
-    position_known[f] = true;
+  if (!settings.position_known[f]) {
+    settings.position_known[f] = true;
     // Relative to the current position: standard input may have been
     // handed over part-way through a file.
-    skip_position[f] = lseek(file_desc[f], static_cast<off_t>(ignore_initial[f]), SEEK_CUR);
+    settings.skip_position[f] =
+        lseek(settings.file_desc[f], static_cast<off_t>(settings.ignore_initial[f]), SEEK_CUR);
   }
-  return skip_position[f];
+  return settings.skip_position[f];
 }
 
 // Whether A and B are the same file object.
@@ -41,65 +38,70 @@ static bool same_attributes(struct stat const &a, struct stat const &b) {
 }
 
 static void open_one(int f) {
-  if (strcmp(file[f], "-") == 0) {
-    file_desc[f] = STDIN_FILENO;
+  if (strcmp(settings.file[f], "-") == 0) {
+    settings.file_desc[f] = STDIN_FILENO;
   } else {
-    file_desc[f] = open(file[f], O_RDONLY);
-    if (file_desc[f] < 0) {
-      if (comparison_type == MODE_STATUS_ONLY) exit(EXIT_TROUBLE);
-      error(EXIT_TROUBLE, errno, "%s", file[f]);
+    settings.file_desc[f] = open(settings.file[f], O_RDONLY);
+    if (settings.file_desc[f] < 0) {
+      if (settings.comparison_type == MODE_STATUS_ONLY) exit(EXIT_TROUBLE);
+      error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
     }
   }
-  if (fstat(file_desc[f], &stat_buf[f]) != 0) error(EXIT_TROUBLE, errno, "%s", file[f]);
+  if (fstat(settings.file_desc[f], &settings.stat_buf[f]) != 0)
+    error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
 }
 
 // Bytes of file F left after its skip, or -1 when its position is unknown.
 static int64_t remaining_size(int f) {
   int64_t position = file_position(f);
   if (position < 0) return -1;
-  return stat_buf[f].st_size > position ? stat_buf[f].st_size - position : 0;
+  return settings.stat_buf[f].st_size > position ? settings.stat_buf[f].st_size - position : 0;
 }
 
 static void allocate_buffers(void) {
-  size_t blksize0 = stat_buf[0].st_blksize > 0 ? stat_buf[0].st_blksize : 0;
-  size_t blksize1 = stat_buf[1].st_blksize > 0 ? stat_buf[1].st_blksize : 0;
+  size_t blksize0 = settings.stat_buf[0].st_blksize > 0 ? settings.stat_buf[0].st_blksize : 0;
+  size_t blksize1 = settings.stat_buf[1].st_blksize > 0 ? settings.stat_buf[1].st_blksize : 0;
   size_t limit = static_cast<size_t>(INT64_MAX) - 8;
-  buf_size = buffer_lcm(blksize0, blksize1, limit);
-  if (buf_size < min_buf_size) buf_size = (min_buf_size + buf_size - 1) / buf_size * buf_size;
+  settings.buf_size = buffer_lcm(blksize0, blksize1, limit);
+  if (settings.buf_size < min_buf_size)
+    settings.buf_size =
+        (min_buf_size + settings.buf_size - 1) / settings.buf_size * settings.buf_size;
   // Room for the sentinel and for the comparison's look-ahead past it.
-  size_t words = (buf_size + COMPARE_OVERREAD + 7) / sizeof(uint64_t);
+  size_t words = (settings.buf_size + COMPARE_OVERREAD + 7) / sizeof(uint64_t);
   // Zero-filled so the sentinel never copies an unset byte.
-  buffer[0] = static_cast<uint64_t *>(xcalloc(words, 2 * sizeof(uint64_t)));
-  buffer[1] = buffer[0] + words;
+  settings.buffer[0] = static_cast<uint64_t *>(xcalloc(words, 2 * sizeof(uint64_t)));
+  settings.buffer[1] = settings.buffer[0] + words;
 }
 
 void open_inputs(void) {
   // A FILE2 of "-" is opened first, so that a closed standard input is
   // never mistaken for the descriptor of FILE1.
-  int first = strcmp(file[1], "-") == 0;
+  int first = strcmp(settings.file[1], "-") == 0;
   for (int pass = 0; pass < 2; pass++) {
-    if (pass == 1 && ignore_initial[0] == ignore_initial[1] && strcmp(file[0], file[1]) == 0)
+    if (pass == 1 && settings.ignore_initial[0] == settings.ignore_initial[1] &&
+        strcmp(settings.file[0], settings.file[1]) == 0)
       exit(EXIT_SAME);
     open_one(pass ^ first);
   }
 
-  if (same_file(stat_buf[0], stat_buf[1]) && same_attributes(stat_buf[0], stat_buf[1]) &&
+  if (same_file(settings.stat_buf[0], settings.stat_buf[1]) &&
+      same_attributes(settings.stat_buf[0], settings.stat_buf[1]) &&
       file_position(0) == file_position(1))
     exit(EXIT_SAME);
 
-  if (comparison_type != MODE_STATUS_ONLY) {
+  if (settings.comparison_type != MODE_STATUS_ONLY) {
     struct stat out_stat, null_stat;
     if (fstat(STDOUT_FILENO, &out_stat) == 0 && stat("/dev/null", &null_stat) == 0 &&
         same_file(out_stat, null_stat))
-      comparison_type = MODE_SILENT_STDOUT;
+      settings.comparison_type = MODE_SILENT_STDOUT;
   }
 
-  if (comparison_type == MODE_STATUS_ONLY && S_ISREG(stat_buf[0].st_mode) &&
-      S_ISREG(stat_buf[1].st_mode)) {
+  if (settings.comparison_type == MODE_STATUS_ONLY && S_ISREG(settings.stat_buf[0].st_mode) &&
+      S_ISREG(settings.stat_buf[1].st_mode)) {
     // Sizes settle the answer only when both positions are known.
     int64_t size0 = remaining_size(0), size1 = remaining_size(1);
     if (size0 >= 0 && size1 >= 0 && size0 != size1 &&
-        static_cast<uintmax_t>(size0 < size1 ? size0 : size1) < bytes)
+        static_cast<uintmax_t>(size0 < size1 ? size0 : size1) < settings.bytes)
       exit(EXIT_DIFFERENT);
   }
 
@@ -109,7 +111,7 @@ void open_inputs(void) {
 void close_inputs(void) {
   for (int f = 0; f < 2; f++) {
     // "-" for both files is one descriptor; a second close would fail.
-    if (f == 1 && file_desc[1] == file_desc[0]) break;
-    if (close(file_desc[f]) != 0) error(EXIT_TROUBLE, errno, "%s", file[f]);
+    if (f == 1 && settings.file_desc[1] == settings.file_desc[0]) break;
+    if (close(settings.file_desc[f]) != 0) error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
   }
 }

@@ -36,8 +36,8 @@ void parse_ignore_initial_option(char const *arg) {
   if (*p == ':') {
     p++;
     specify_ignore_initial(1, &p, '\0');
-  } else if (ignore_initial[1] < ignore_initial[0]) {
-    ignore_initial[1] = ignore_initial[0];
+  } else if (settings.ignore_initial[1] < settings.ignore_initial[0]) {
+    settings.ignore_initial[1] = settings.ignore_initial[0];
   }
 }
 
@@ -45,7 +45,7 @@ void parse_bytes_option(char const *arg) {
   uintmax_t limit;
   if (xstrtoumax(arg, nullptr, 0, &limit, valid_suffixes) != PARSE_OK)
     try_help(N_("invalid --bytes value '%s'"), arg);
-  if (limit < bytes) bytes = limit;
+  if (limit < settings.bytes) settings.bytes = limit;
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ int main(int argc, char **argv) {
     switch (c) {
       case 'b':
       case 'c':
-        opt_print_bytes = true;
+        settings.opt_print_bytes = true;
         break;
       case 'i':
         parse_ignore_initial_option(optarg);
@@ -86,8 +86,8 @@ int main(int argc, char **argv) {
   }
 
   if (optind == argc) try_help(N_("missing operand after '%s'"), argv[argc - 1]);
-  file[0] = argv[optind++];
-  file[1] = optind < argc ? argv[optind++] : "-";
+  settings.file[0] = argv[optind++];
+  settings.file[1] = optind < argc ? argv[optind++] : "-";
   for (int f = 0; f < 2 && optind < argc; f++) {
     char const *arg = argv[optind++];
     specify_ignore_initial(f, &arg, '\0');
@@ -97,8 +97,8 @@ int main(int argc, char **argv) {
   open_inputs();
   int status = bytecheck();
   close_inputs();
-  if (status != EXIT_SAME &&
-      (comparison_type == MODE_FIRST_DIFFERENCE || comparison_type == MODE_EVERY_DIFFERENCE))
+  if (status != EXIT_SAME && (settings.comparison_type == MODE_FIRST_DIFFERENCE ||
+                              settings.comparison_type == MODE_EVERY_DIFFERENCE))
     check_stdout();
   return status;
 }

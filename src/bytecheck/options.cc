@@ -16,13 +16,13 @@ void specify_ignore_initial(int f, char const **text, char delimiter) {
   bool ok = result == PARSE_OK || (result == PARSE_BAD_SUFFIX && **text == delimiter);
   if (!ok || value > static_cast<uintmax_t>(INT64_MAX))
     try_help(N_("invalid --ignore-initial value '%s'"), entry);
-  if (ignore_initial[f] < value) ignore_initial[f] = value;
+  if (settings.ignore_initial[f] < value) settings.ignore_initial[f] = value;
 }
 
 void specify_comparison_type(int type) {
-  if (comparison_type != MODE_FIRST_DIFFERENCE && comparison_type != type)
+  if (settings.comparison_type != MODE_FIRST_DIFFERENCE && settings.comparison_type != type)
     try_help(N_("options -l and -s are incompatible"), nullptr);
-  comparison_type = type;
+  settings.comparison_type = type;
 }
 
 static char const *const option_help_msgid[] = {

@@ -28,6 +28,7 @@ struct cli_case {
   std::vector<std::string> env = {};
   bool close_stdout = false;
   bool merge_stderr = false;  // want_out then holds both streams in the order written
+  long long stdin_offset = 0;  // with stdin_path: where standard input stands at the start
 };
 
 std::string const try_line = "bytecheck: Try 'bytecheck --help' for more information.\n";
@@ -44,6 +45,7 @@ class BytecheckCli : public testing::Test {
     put("prefix", "abc\n");
     put("three", "abc");
     put("xprefix", "XXXXabc\n");
+    put("shifted", "-Xab!\n");
     put("first", "xbc\ndef\n");
     put("after_nl", "abc\nxef\n");
     put("at_nl", "abcXdef\n");
@@ -77,6 +79,7 @@ class BytecheckCli : public testing::Test {
       o.cwd = dir->path();
       o.stdin_data = c.stdin_data;
       if (!c.stdin_path.empty()) o.stdin_path = *dir / c.stdin_path;
+      o.stdin_offset = c.stdin_offset;
       o.stdout_path = c.stdout_path;
       o.close_stdout = c.close_stdout;
       o.merge_stderr = c.merge_stderr;
@@ -203,17 +206,12 @@ TEST_F(BytecheckCli, Listing) {
       {"-l -l", {"-l", "-l", "h100a", "h100b"}, listing100, "", 1},
       {"listing then EOF", {"-l", "h100a", "h100c"}, listing100, "bytecheck: EOF on h100a\n", 1},
       // Into one stream (2>&1) the listing must come out before the notice.
-      {"listing then EOF, one stream",
-       {"-l", "h100a", "h100c"},
-       listing100 + "bytecheck: EOF on h100a\n",
-       "",
-       1,
-       {},
-       {},
-       {},
-       {},
-       false,
-       true},
+      {.name = "listing then EOF, one stream",
+       .args = {"-l", "h100a", "h100c"},
+       .want_out = listing100 + "bytecheck: EOF on h100a\n",
+       .want_err = "",
+       .want_status = 1,
+       .merge_stderr = true},
       {"identical", {"-l", "same1", "same2"}, "", "", 0},
       {"limit narrows the width", {"-l", "-n", "9", "h100a", "h100b"}, "1 141 142\n", "", 1},
       {"pipe without -n",
@@ -290,6 +288,15 @@ TEST_F(BytecheckCli, LimitsAndSkips) {
        1,
        "",
        "same1"},
+      // Handed over at offset 2, the skip of 1 starts at 3: the same report
+      // as -i 3:1 on the file read from its start.
+      {.name = "skip on a regular stdin handed over part-way",
+       .args = {"-i", "1", "-", "shifted"},
+       .want_out = "- shifted differ: char 4, line 1\n",
+       .want_err = "",
+       .want_status = 1,
+       .stdin_path = "xprefix",
+       .stdin_offset = 2},
   });
 }
 

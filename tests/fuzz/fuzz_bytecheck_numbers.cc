@@ -190,12 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
                 want.value <= static_cast<uintmax_t>(INT64_MAX);
   if (accept) {
     uintmax_t before = data[0] & 4 ? 1000 : 0;
-    ignore_initial[f] = before;
-    ignore_initial[1 - f] = 7;
+    settings = {};
+    settings.ignore_initial[f] = before;
+    settings.ignore_initial[1 - f] = 7;
     char const *at = text.c_str();
     specify_ignore_initial(f, &at, delimiter);
-    CHECK(ignore_initial[f] == (want.value > before ? want.value : before));
-    CHECK(ignore_initial[1 - f] == 7);
+    CHECK(settings.ignore_initial[f] == (want.value > before ? want.value : before));
+    CHECK(settings.ignore_initial[1 - f] == 7);
     CHECK(at == text.c_str() + want.end);
   } else if ((data[0] & 0x18) == 0x18) {
     // Rejections exit; check a sample of them, as each costs a process.

@@ -211,9 +211,10 @@ TEST(BytecheckDeathTest, ReadErrorPartWayThrough) {
   std::string same = dir.write("same", std::string(length + page, 'q'));
   EXPECT_EXIT(
       {
-        file[0] = "/proc/self/mem";
-        file[1] = same.c_str();
-        ignore_initial[0] = reinterpret_cast<uintptr_t>(region);
+        settings = {};
+        settings.file[0] = "/proc/self/mem";
+        settings.file[1] = same.c_str();
+        settings.ignore_initial[0] = reinterpret_cast<uintptr_t>(region);
         open_inputs();
         exit(bytecheck() + 10);
       },
@@ -232,9 +233,10 @@ TEST(BytecheckDeathTest, ReadErrorWhileSkipping) {
         if (pipe(fds) != 0) exit(99);
         // The pipe's write end: the seek fails and so does every read.
         dup2(fds[1], 0);
-        file[0] = "-";
-        file[1] = other.c_str();
-        ignore_initial[0] = 5;
+        settings = {};
+        settings.file[0] = "-";
+        settings.file[1] = other.c_str();
+        settings.ignore_initial[0] = 5;
         open_inputs();
         exit(bytecheck() + 10);
       },
