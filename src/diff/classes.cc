@@ -119,7 +119,7 @@ struct column_hash {
           // costs no more than a small one.
           uint64_t width = 0;
           for (s--; *s == ' ' || *s == '\t'; s++) {
-            uint64_t n = *s == ' ' ? 1 : tabsize - column % tabsize;
+            uint64_t n = *s == ' ' ? 1 : settings.tabsize - column % settings.tabsize;
             column = column + n < column ? 0 : column + n;
             width += n;
           }
@@ -173,9 +173,9 @@ void hash_middle_lines(input_file *file) {
   char const *data_end = file->buffer + file->byte_count;
   bool incomplete_apart =
       file->missing_newline && !ed_like_style() &&
-      (ignore_white_space == WS_EXACT || ignore_white_space == WS_TAB_EXPANSION);
-  bool check_equal_length = ignore_white_space != WS_EXACT || ignore_case;
-  bool check_other_length = ignore_white_space != WS_EXACT;
+      (settings.ignore_white_space == WS_EXACT || settings.ignore_white_space == WS_TAB_EXPANSION);
+  bool check_equal_length = settings.ignore_white_space != WS_EXACT || settings.ignore_case;
+  bool check_other_length = settings.ignore_white_space != WS_EXACT;
   lin i = 0;
   pending_line batch[BATCH];
   while (p < end) {
@@ -225,7 +225,7 @@ void hash_middle_lines(input_file *file) {
 
 template <template <bool> class hasher>
 void hash_folded_or_not(input_file *file) {
-  if (ignore_case)
+  if (settings.ignore_case)
     hash_middle_lines<hasher<true>>(file);
   else
     hash_middle_lines<hasher<false>>(file);
@@ -233,7 +233,7 @@ void hash_folded_or_not(input_file *file) {
 
 template <bool expand, bool trailing>
 void hash_by_columns(input_file *file) {
-  if (ignore_case)
+  if (settings.ignore_case)
     hash_middle_lines<column_hash<expand, trailing, true>>(file);
   else
     hash_middle_lines<column_hash<expand, trailing, false>>(file);
@@ -251,7 +251,7 @@ void record_trailing_lines(input_file *file) {
       if (file->missing_newline && !ed_like_style()) file->line_starts[i]--;
       break;
     }
-    if (j == context && no_diff_means_no_output) break;
+    if (j == settings.context && settings.no_diff_means_no_output) break;
     p = static_cast<char const *>(memchr(p, '\n', end - p)) + 1;
   }
   file->valid_lines = i;
@@ -263,7 +263,7 @@ void find_and_hash_each_line(input_file *file) {
   file->line_class =
       static_cast<lin *>(xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(lin)));
   advise_huge_pages(file->line_class, file->line_capacity * sizeof(lin));
-  switch (ignore_white_space) {
+  switch (settings.ignore_white_space) {
     case WS_EXACT:
       hash_folded_or_not<exact_hash>(file);
       break;

@@ -8,15 +8,14 @@
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
 
-input_file files[2];
 
 static char const *side_label(input_file const sides[2], int i) {
-  return file_label[i] ? file_label[i] : sides[i].name;
+  return settings.file_label[i] ? settings.file_label[i] : sides[i].name;
 }
 
 int briefly_report(int changes, input_file const sides[2]) {
   if (changes == 0) return EXIT_SAME;
-  if (brief) {
+  if (settings.brief) {
     message("Files %s and %s differ\n", side_label(sides, 0), side_label(sides, 1));
     return changes;
   }
@@ -60,13 +59,13 @@ static int compare_bytes(input_file sides[2]) {
 
 // Whether any hunk of the script holds a line that is not ignorable.
 // REQUIRES: ignore_blank_lines or an ignore pattern.
-static int reportable_changes(change_record *script) {
+static int reportable_changes(input_file const sides[2], change_record *script) {
   for (change_record *next = script; next;) {
     change_record *end = find_change(next);
     change_record *rest = end->link;
     end->link = nullptr;
     lin first0, last0, first1, last1;
-    int kind = analyze_hunk(next, &first0, &last0, &first1, &last1);
+    int kind = analyze_hunk(sides, next, &first0, &last0, &first1, &last1);
     end->link = rest;
     if (kind) return 1;
     next = rest;
@@ -74,31 +73,31 @@ static int reportable_changes(change_record *script) {
   return 0;
 }
 
-static void print_differences(change_record *script) {
-  switch (output_style) {
+static void print_differences(input_file const sides[2], change_record *script) {
+  switch (settings.output_style) {
     case STYLE_CONTEXT:
-      print_context_script(script, false);
+      print_context_script(sides, script, false);
       break;
     case STYLE_UNIFIED:
-      print_context_script(script, true);
+      print_context_script(sides, script, true);
       break;
     case STYLE_ED:
-      print_ed_script(script);
+      print_ed_script(sides, script);
       break;
     case STYLE_FORWARD_ED:
-      pr_forward_ed_script(script);
+      print_forward_ed_script(sides, script);
       break;
     case STYLE_RCS:
-      print_rcs_script(script);
+      print_rcs_script(sides, script);
       break;
     case STYLE_IFDEF:
-      print_ifdef_script(script);
+      print_ifdef_script(sides, script);
       break;
     case STYLE_SIDE_BY_SIDE:
-      print_sidemerge_script(script);
+      print_sidemerge_script(sides, script);
       break;
     default:
-      print_normal_script(script);
+      print_normal_script(sides, script);
       break;
   }
 }
@@ -128,15 +127,10 @@ change_record *run_engine(input_file sides[2], bool reverse, char **flag_block) 
   discard_confusing_lines(sides);
   search_context ctx;
   init_search_context(&ctx, sides);
-  files[0] = sides[0];
-  files[1] = sides[1];
-  compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, minimal, &ctx);
+  compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, settings.minimal, &ctx);
   free_search_context(&ctx);
   shift_boundaries(sides);
   change_record *script = reverse ? build_reverse_script(sides) : build_script(sides);
-  // The printers read the pair through `files`; keep it current.
-  files[0] = sides[0];
-  files[1] = sides[1];
   return script;
 }
 
@@ -144,20 +138,21 @@ change_record *run_engine(input_file sides[2], bool reverse, char **flag_block) 
 static int compare_lines(file_pair *pair) {
   input_file *sides = pair->side;
   char *flag_block;
-  change_record *script = run_engine(sides, output_style == STYLE_ED, &flag_block);
+  change_record *script = run_engine(sides, settings.output_style == STYLE_ED, &flag_block);
 
   int changes;
-  if (ignore_blank_lines || (ignore_regexp_list.pattern_text && ignore_regexp.buffer))
-    changes = reportable_changes(script);
+  if (settings.ignore_blank_lines ||
+      (settings.ignore_regexp_list.pattern_text && settings.ignore_regexp.buffer))
+    changes = reportable_changes(sides, script);
   else
     changes = script != nullptr;
 
   int status;
-  if (brief) {
+  if (settings.brief) {
     status = briefly_report(changes, sides);
-  } else if (changes || !no_diff_means_no_output) {
+  } else if (changes || !settings.no_diff_means_no_output) {
     setup_output(side_label(sides, 0), side_label(sides, 1), pair->parent != nullptr);
-    print_differences(script);
+    print_differences(sides, script);
     finish_output();
     status = changes;
   } else {
@@ -174,7 +169,7 @@ static int compare_lines(file_pair *pair) {
 
   // ed cannot express a missing final newline; say so rather than let the
   // script silently add one.
-  if (output_style == STYLE_ED || output_style == STYLE_FORWARD_ED) {
+  if (settings.output_style == STYLE_ED || settings.output_style == STYLE_FORWARD_ED) {
     for (int i = 0; i < 2; i++) {
       if (sides[i].missing_newline) {
         error(0, 0, "%s: %s\n", side_label(sides, i), _("No newline at end of file"));
@@ -188,7 +183,7 @@ static int compare_lines(file_pair *pair) {
 int diff_2_files(file_pair *pair) {
   input_file *sides = pair->side;
   int status;
-  if (read_files(sides, files_can_be_treated_as_binary))
+  if (read_files(sides, settings.files_can_be_treated_as_binary))
     status = briefly_report(compare_bytes(sides), sides);
   else
     status = compare_lines(pair);

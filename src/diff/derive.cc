@@ -2,6 +2,7 @@
 // whole command line is read, and the rules that turn the operands into the
 // pairs of names that are compared.
 #include <time.h>
+
 #include <clocale>
 
 #include "lib/error.h"
@@ -16,76 +17,82 @@
 static void derive_columns(lin width, lin t) {
   lin offset = (width + t + 3) / (2 * t) * t;
   lin half = offset - 3 < width - offset ? offset - 3 : width - offset;
-  sidemerge_half_width = half > 0 ? half : 0;
-  sidemerge_column2_offset = sidemerge_half_width ? offset : width;
+  settings.sidemerge_half_width = half > 0 ? half : 0;
+  settings.sidemerge_column2_offset = settings.sidemerge_half_width ? offset : width;
 }
 
 static void derive_ifdef_formats(void) {
   for (int i = LINE_UNCHANGED; i <= LINE_NEW; i++)
-    if (!line_format[i]) line_format[i] = "%l\n";
-  char const *changed = group_format[GROUP_CHANGED];
-  if (!group_format[GROUP_OLD]) group_format[GROUP_OLD] = changed ? changed : "%<";
-  if (!group_format[GROUP_NEW]) group_format[GROUP_NEW] = changed ? changed : "%>";
-  if (!group_format[GROUP_UNCHANGED]) group_format[GROUP_UNCHANGED] = "%=";
+    if (!settings.line_format[i]) settings.line_format[i] = "%l\n";
+  char const *changed = settings.group_format[GROUP_CHANGED];
+  if (!settings.group_format[GROUP_OLD])
+    settings.group_format[GROUP_OLD] = changed ? changed : "%<";
+  if (!settings.group_format[GROUP_NEW])
+    settings.group_format[GROUP_NEW] = changed ? changed : "%>";
+  if (!settings.group_format[GROUP_UNCHANGED]) settings.group_format[GROUP_UNCHANGED] = "%=";
   if (!changed)
-    group_format[GROUP_CHANGED] =
-        concat(group_format[GROUP_OLD], group_format[GROUP_NEW], "");
+    settings.group_format[GROUP_CHANGED] =
+        concat(settings.group_format[GROUP_OLD], settings.group_format[GROUP_NEW], "");
 }
 
 static bool derive_no_diff_means_no_output(void) {
-  switch (output_style) {
+  switch (settings.output_style) {
     case STYLE_IFDEF: {
-      char const *unchanged = group_format[GROUP_UNCHANGED];
+      char const *unchanged = settings.group_format[GROUP_UNCHANGED];
       return !*unchanged ||
-             (strcmp(unchanged, "%=") == 0 && !*line_format[LINE_UNCHANGED]);
+             (strcmp(unchanged, "%=") == 0 && !*settings.line_format[LINE_UNCHANGED]);
     }
-    case STYLE_SIDE_BY_SIDE: return suppress_common_lines;
-    default: return true;
+    case STYLE_SIDE_BY_SIDE:
+      return settings.suppress_common_lines;
+    default:
+      return true;
   }
 }
 
 void derive_settings(int argc, char **argv, int first_operand) {
   (void)argc;
-  if (output_style == STYLE_UNSET) {
+  if (settings.output_style == STYLE_UNSET) {
     if (command_line.show_c_function) {
-      output_style = STYLE_CONTEXT;
-      if (command_line.digit_context < 0) context = 3;
+      settings.output_style = STYLE_CONTEXT;
+      if (command_line.digit_context < 0) settings.context = 3;
     } else {
-      output_style = STYLE_NORMAL;
+      settings.output_style = STYLE_NORMAL;
     }
   }
 
   char const *time_locale = setlocale(LC_TIME, nullptr);
-  bool c_time = time_locale &&
-                (strcmp(time_locale, "C") == 0 || strcmp(time_locale, "POSIX") == 0);
-  time_format = output_style == STYLE_CONTEXT && c_time ? "%a %b %e %T %Y"
-                                                        : "%Y-%m-%d %H:%M:%S.%N %z";
+  bool c_time = time_locale && (strcmp(time_locale, "C") == 0 || strcmp(time_locale, "POSIX") == 0);
+  settings.time_format = settings.output_style == STYLE_CONTEXT && c_time
+                             ? "%a %b %e %T %Y"
+                             : "%Y-%m-%d %H:%M:%S.%N %z";
 
   // A digit option can lower the 3 of -c or -u, but not an explicit count.
   lin digits = command_line.digit_context;
-  if (digits >= 0 && (output_style == STYLE_CONTEXT || output_style == STYLE_UNIFIED) &&
-      (context < digits || (context > digits && !command_line.explicit_context)))
-    context = digits;
+  if (digits >= 0 &&
+      (settings.output_style == STYLE_CONTEXT || settings.output_style == STYLE_UNIFIED) &&
+      (settings.context < digits || (settings.context > digits && !command_line.explicit_context)))
+    settings.context = digits;
 
-  if (tabsize == 0) tabsize = 8;
+  if (settings.tabsize == 0) settings.tabsize = 8;
   if (command_line.width == 0) command_line.width = 130;
   derive_columns(static_cast<lin>(command_line.width),
-                 expand_tabs ? 1 : static_cast<lin>(tabsize));
+                 settings.expand_tabs ? 1 : static_cast<lin>(settings.tabsize));
 
-  if (horizon_lines < context) horizon_lines = context;
+  if (settings.horizon_lines < settings.context) settings.horizon_lines = settings.context;
 
-  summarize_regexp_list(&function_regexp_list);
-  summarize_regexp_list(&ignore_regexp_list);
+  summarize_regexp_list(&settings.function_regexp_list);
+  summarize_regexp_list(&settings.ignore_regexp_list);
 
-  if (output_style == STYLE_IFDEF) derive_ifdef_formats();
-  no_diff_means_no_output = derive_no_diff_means_no_output();
+  if (settings.output_style == STYLE_IFDEF) derive_ifdef_formats();
+  settings.no_diff_means_no_output = derive_no_diff_means_no_output();
 
-  files_can_be_treated_as_binary =
-      brief && !ignore_blank_lines && !ignore_case && !strip_trailing_cr &&
-      !ignore_regexp_list.pattern_text && ignore_white_space == WS_EXACT;
+  settings.files_can_be_treated_as_binary = settings.brief && !settings.ignore_blank_lines &&
+                                            !settings.ignore_case && !settings.strip_trailing_cr &&
+                                            !settings.ignore_regexp_list.pattern_text &&
+                                            settings.ignore_white_space == WS_EXACT;
 
   // The parser has moved the operands behind the options.
-  switch_string = option_list(argv + 1, first_operand - 1);
+  settings.switch_string = option_list(argv + 1, first_operand - 1);
 }
 
 char *option_list(char **words, int count) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+
 #include <cstdio>
 
 #include "lib/system.h"
@@ -19,14 +20,14 @@ enum {
 // One side of a comparison. Line index 0 is the first line after the common
 // prefix; negative indices hold retained prefix lines.
 struct input_file {
-  int desc;              // descriptor or marker
-  char const *name;      // name used in messages
-  struct stat stat;      // status; for stdin, size is the unread rest
-  char *buffer;          // the whole file, 8-byte aligned
-  size_t buffer_size;    // allocated size; >= byte_count + 9 once read
-  size_t byte_count;     // data bytes in buffer
-  bool at_eof;           // a read came back short
-  bool missing_newline;  // the last line had no newline; one was appended
+  int desc;                  // descriptor or marker
+  char const *name;          // name used in messages
+  struct stat stat;          // status; for stdin, size is the unread rest
+  char *buffer;              // the whole file, 8-byte aligned
+  size_t buffer_size;        // allocated size; >= byte_count + 9 once read
+  size_t byte_count;         // data bytes in buffer
+  bool at_eof;               // a read came back short
+  bool missing_newline;      // the last line had no newline; one was appended
   char const *prefix_end;    // first byte after the common prefix
   lin prefix_lines;          // prefix lines not compared
   char const *suffix_begin;  // first byte of the common suffix not compared
@@ -58,9 +59,6 @@ struct change_record {
   lin line1;            // first line inserted from side 1 (or position)
   bool ignore;          // set by the context printers: made only of ignorable lines
 };
-
-// The pair being compared, for the engine and the printers.
-extern input_file files[2];
 
 // Hunk kinds returned by analyze_hunk.
 enum { HUNK_DELETES = 1, HUNK_INSERTS = 2 };
@@ -119,8 +117,7 @@ struct search_context {
 void discard_confusing_lines(input_file sides[2]);
 void init_search_context(search_context *ctx, input_file sides[2]);
 void free_search_context(search_context *ctx);
-void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal,
-                search_context *ctx);
+void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, search_context *ctx);
 void shift_boundaries(input_file sides[2]);
 change_record *build_script(input_file sides[2]);
 change_record *build_reverse_script(input_file sides[2]);
@@ -140,7 +137,7 @@ extern char const change_letter[4];
 // before the first notice or pair is printed. Safe to call again.
 void prepare_stdout(void);
 void setup_output(char const *name0, char const *name1, bool recursive_pair);
-void begin_output(void);
+void begin_output(input_file const sides[2]);
 void finish_output(void);
 void print_1_line(char const *line_flag, char const *const *line);
 void output_1_line(char const *base, char const *limit, char const *flag_format,
@@ -150,18 +147,20 @@ char const *c_escape(char const *text);
 lin translate_line_number(input_file const *file, lin i);
 void translate_range(input_file const *file, lin a, lin b, lin *aptr, lin *bptr);
 void print_number_range(char sepchar, input_file const *file, lin a, lin b);
-int analyze_hunk(change_record *hunk, lin *first0, lin *last0, lin *first1,
-                 lin *last1);
+int analyze_hunk(input_file const sides[2], change_record *hunk, lin *first0, lin *last0,
+                 lin *first1, lin *last1);
 change_record *find_change(change_record *start);
 change_record *find_reverse_change(change_record *start);
-void print_script(change_record *script, change_record *(*hunkfun)(change_record *),
-                  void (*printfun)(change_record *));
+// Prints one hunk of the pair; the hunk's last change ends the list.
+typedef void (*hunk_printer)(input_file const sides[2], change_record *hunk);
+void print_script(input_file const sides[2], change_record *script,
+                  change_record *(*hunkfun)(change_record *), hunk_printer printfun);
 void debug_script(change_record *script);
 
 // ---- messages.cc: pair-level notices and fatal errors
 void message(char const *format, char const *arg1, char const *arg2);
-void message5(char const *format, char const *arg1, char const *arg2,
-              char const *arg3, char const *arg4);
+void message5(char const *format, char const *arg1, char const *arg2, char const *arg3,
+              char const *arg4);
 void print_message_queue(void);
 void perror_with_name(char const *name);
 [[noreturn]] void pfatal_with_name(char const *name);
@@ -170,25 +169,24 @@ char *concat(char const *a, char const *b, char const *c);
 void *zalloc(size_t size);
 
 // ---- format_normal.cc: normal, ed, forward ed and RCS
-void print_normal_script(change_record *script);
-void print_ed_script(change_record *script);
-void pr_forward_ed_script(change_record *script);
-void print_rcs_script(change_record *script);
+void print_normal_script(input_file const sides[2], change_record *script);
+void print_ed_script(input_file const sides[2], change_record *script);
+void print_forward_ed_script(input_file const sides[2], change_record *script);
+void print_rcs_script(input_file const sides[2], change_record *script);
 
 // ---- format_context.cc: context and unified
-void print_context_script(change_record *script, bool unified);
-void print_context_header(input_file const sides[2], char const *const names[2],
-                          bool unified);
+void print_context_script(input_file const sides[2], change_record *script, bool unified);
+void print_context_header(input_file const sides[2], char const *const names[2], bool unified);
 // Where the last function-line search began, and the line it last found
 // (INT64_MAX: none yet); both reset for each pair.
 extern lin find_function_last_search;
 extern lin find_function_last_match;
-void mark_ignorable(change_record *script);
+void mark_ignorable(input_file const sides[2], change_record *script);
 change_record *find_hunk(change_record *start);
 char const *find_function(char const *const *linep, lin start);
 void print_context_function(FILE *out, char const *function);
-void pr_context_hunk(change_record *hunk);
-void pr_unidiff_hunk(change_record *hunk);
+void print_context_hunk(input_file const sides[2], change_record *hunk);
+void print_unidiff_hunk(input_file const sides[2], change_record *hunk);
 void print_context_number_range(input_file const *file, lin a, lin b);
 void print_unidiff_number_range(input_file const *file, lin a, lin b);
 // ---- format_context_header.cc: the context and unified file header
@@ -198,7 +196,7 @@ char *expand_nanoseconds(char const *format, long nanoseconds);
 void format_file_time(char text[43], struct timespec const *time);
 
 // ---- format_ifdef.cc: group and line formats
-void print_ifdef_script(change_record *script);
+void print_ifdef_script(input_file const sides[2], change_record *script);
 
 // ---- format_side.cc: side by side and the merge-assist stream
-void print_sidemerge_script(change_record *script);
+void print_sidemerge_script(input_file const sides[2], change_record *script);

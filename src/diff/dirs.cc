@@ -36,7 +36,7 @@ static bool read_names(char const *dir_name, name_list *list) {
     if (!entry) break;
     char const *name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    if (excluded_file_name(excluded, name)) continue;
+    if (excluded_file_name(settings.excluded, name)) continue;
     size_t length = strlen(name) + 1;
     if (allocated - used < length) {
       while (allocated - used < length) {
@@ -82,7 +82,7 @@ void free_name_list(name_list *list) {
 int compare_names(char const *a, char const *b) {
   if (!locale_specific_sorting) return strcmp(a, b);
   errno = 0;
-  int order = ignore_file_name_case ? strcasecmp(a, b) : collate(a, b);
+  int order = settings.ignore_file_name_case ? strcasecmp(a, b) : collate(a, b);
   if (int e = errno) {
     error(0, e, _("cannot compare file names '%s' and '%s'"), a, b);
     locale_specific_sorting = false;
@@ -145,7 +145,7 @@ static void prefer_exact_match(name_list *list, size_t cursor, char const *targe
 // The index of the first name of LIST not sorting before the starting file.
 static size_t skip_before_starting_file(name_list const *list) {
   size_t i = 0;
-  while (i < list->count && compare_names(list->names[i], starting_file) < 0) i++;
+  while (i < list->count && compare_names(list->names[i], settings.starting_file) < 0) i++;
   return i;
 }
 
@@ -175,7 +175,7 @@ int diff_dirs(file_pair const *pair, pair_handler handler) {
   sort_both(lists);
 
   size_t cursor[2] = {0, 0};
-  if (starting_file && !pair->parent) {
+  if (settings.starting_file && !pair->parent) {
     cursor[0] = skip_before_starting_file(&lists[0]);
     cursor[1] = skip_before_starting_file(&lists[1]);
     if (collation_failed) {
@@ -234,7 +234,7 @@ int diff_dirs(file_pair const *pair, pair_handler handler) {
 char *find_dir_file_pathname(char const *dir, char const *name) {
   char const *match = name;
   name_list list = {0, nullptr, nullptr};
-  if (ignore_file_name_case && read_names(dir, &list)) {
+  if (settings.ignore_file_name_case && read_names(dir, &list)) {
     locale_specific_sorting = true;
     collation_failed = false;
     char const *similar = nullptr;

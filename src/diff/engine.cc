@@ -89,7 +89,7 @@ void discard_confusing_lines(input_file sides[2]) {
   sides[1].kept_class = kept + 2 * n0;
   sides[1].kept_index = kept + 2 * n0 + n1;
 
-  if (minimal) {
+  if (settings.minimal) {
     // Every line takes part in the search.
     for (int f = 0; f < 2; f++) {
       input_file *file = &sides[f];

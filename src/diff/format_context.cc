@@ -14,18 +14,21 @@ constexpr lin lin_max = INT64_MAX;
 
 // The -p/-F pattern and the -I pattern exist once one was given.
 bool function_regexp_present() {
-  return function_regexp_list.pattern_text != nullptr && function_regexp.buffer != nullptr;
+  return settings.function_regexp_list.pattern_text != nullptr &&
+         settings.function_regexp.buffer != nullptr;
 }
 bool ignore_regexp_present() {
-  return ignore_regexp_list.pattern_text != nullptr && ignore_regexp.buffer != nullptr;
+  return settings.ignore_regexp_list.pattern_text != nullptr &&
+         settings.ignore_regexp.buffer != nullptr;
 }
 
 // Widens [*first, *last] of FILE by `context` lines, clamped to the
 // recorded lines. Written so that a huge context cannot overflow.
 void widen_range(input_file const *file, lin *first, lin *last) {
   lin lowest = -file->prefix_lines;
-  *first = *first - lowest <= context ? lowest : *first - context;
-  *last = *last < file->valid_lines - context ? *last + context : file->valid_lines - 1;
+  *first = *first - lowest <= settings.context ? lowest : *first - settings.context;
+  *last = *last < file->valid_lines - settings.context ? *last + settings.context
+                                                       : file->valid_lines - 1;
 }
 
 }  // namespace
@@ -33,34 +36,34 @@ void widen_range(input_file const *file, lin *first, lin *last) {
 lin find_function_last_search;
 lin find_function_last_match;
 
-void mark_ignorable(change_record *script) {
+void mark_ignorable(input_file const sides[2], change_record *script) {
   while (script) {
     change_record *next = script->link;
     lin first0, last0, first1, last1;
     script->link = nullptr;
-    script->ignore = !analyze_hunk(script, &first0, &last0, &first1, &last1);
+    script->ignore = !analyze_hunk(sides, script, &first0, &last0, &first1, &last1);
     script->link = next;
     script = next;
   }
 }
 
-void print_context_script(change_record *script, bool unified) {
-  if (ignore_blank_lines || ignore_regexp_present()) {
-    mark_ignorable(script);
+void print_context_script(input_file const sides[2], change_record *script, bool unified) {
+  if (settings.ignore_blank_lines || ignore_regexp_present()) {
+    mark_ignorable(sides, script);
   } else {
     for (change_record *e = script; e; e = e->link) e->ignore = false;
   }
-  find_function_last_search = -files[0].prefix_lines;
+  find_function_last_search = -sides[0].prefix_lines;
   find_function_last_match = lin_max;
-  print_script(script, find_hunk, unified ? pr_unidiff_hunk : pr_context_hunk);
+  print_script(sides, script, find_hunk, unified ? print_unidiff_hunk : print_context_hunk);
 }
 
 change_record *find_hunk(change_record *start) {
   // Two changes share a hunk when their context regions touch: a gap of at
   // most 2 * context lines. Beyond 2^62 the doubling would overflow, and
   // every gap is below the cap anyway.
-  lin threshold = context > INT64_MAX / 2 ? lin_max : 2 * context + 1;
-  lin ignorable_threshold = context;
+  lin threshold = settings.context > INT64_MAX / 2 ? lin_max : 2 * settings.context + 1;
+  lin ignorable_threshold = settings.context;
   change_record *current = start;
   for (;;) {
     lin top0 = current->line0 + current->deleted;
@@ -83,7 +86,7 @@ char const *find_function(char const *const *linep, lin start) {
     if (length && line[length - 1] == '\n') length--;
     if (length > INT_MAX) length = INT_MAX;
     int len = static_cast<int>(length);
-    if (re_search(&function_regexp, line, len, 0, len, nullptr) >= 0) {
+    if (re_search(&settings.function_regexp, line, len, 0, len, nullptr) >= 0) {
       find_function_last_match = i;
       return line;
     }
@@ -126,33 +129,33 @@ void print_unidiff_number_range(input_file const *file, lin a, lin b) {
 
 // Analyses a hunk and widens it by its context; finds its function line.
 // Returns the hunk kind; 0 means nothing is to be printed.
-static int prepare_hunk(change_record *hunk, lin *first0, lin *last0, lin *first1, lin *last1,
-                        char const **function) {
-  int kind = analyze_hunk(hunk, first0, last0, first1, last1);
+static int prepare_hunk(input_file const sides[2], change_record *hunk, lin *first0, lin *last0,
+                        lin *first1, lin *last1, char const **function) {
+  int kind = analyze_hunk(sides, hunk, first0, last0, first1, last1);
   if (!kind) return 0;
-  widen_range(&files[0], first0, last0);
-  widen_range(&files[1], first1, last1);
-  *function = function_regexp_present() ? find_function(files[0].line_starts, *first0) : nullptr;
-  begin_output();
+  widen_range(&sides[0], first0, last0);
+  widen_range(&sides[1], first1, last1);
+  *function = function_regexp_present() ? find_function(sides[0].line_starts, *first0) : nullptr;
+  begin_output(sides);
   return kind;
 }
 
-void pr_context_hunk(change_record *hunk) {
+void print_context_hunk(input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
   char const *function;
-  int kind = prepare_hunk(hunk, &first0, &last0, &first1, &last1, &function);
+  int kind = prepare_hunk(sides, hunk, &first0, &last0, &first1, &last1, &function);
   if (!kind) return;
   FILE *out = outfile;
 
   fputs_unlocked("***************", out);
   if (function) print_context_function(out, function);
   fputs_unlocked("\n*** ", out);
-  print_context_number_range(&files[0], first0, last0);
+  print_context_number_range(&sides[0], first0, last0);
   fputs_unlocked(" ****\n", out);
 
   if (kind & HUNK_DELETES) {
     change_record *next = hunk;
-    char const *const *lines = files[0].line_starts;
+    char const *const *lines = sides[0].line_starts;
     for (lin i = first0; i <= last0; i++) {
       while (next && next->line0 + next->deleted <= i) next = next->link;
       char const *flag = " ";
@@ -162,12 +165,12 @@ void pr_context_hunk(change_record *hunk) {
   }
 
   fputs_unlocked("--- ", out);
-  print_context_number_range(&files[1], first1, last1);
+  print_context_number_range(&sides[1], first1, last1);
   fputs_unlocked(" ----\n", out);
 
   if (kind & HUNK_INSERTS) {
     change_record *next = hunk;
-    char const *const *lines = files[1].line_starts;
+    char const *const *lines = sides[1].line_starts;
     for (lin i = first1; i <= last1; i++) {
       while (next && next->line1 + next->inserted <= i) next = next->link;
       char const *flag = " ";
@@ -181,33 +184,34 @@ void pr_context_hunk(change_record *hunk) {
 // --initial-tab unless the line is empty and --suppress-blank-empty holds.
 static void put_unidiff_flag(FILE *out, char mark, char const *line) {
   putc_unlocked(mark, out);
-  if (initial_tab && !(suppress_blank_empty && *line == '\n')) putc_unlocked('\t', out);
+  if (settings.initial_tab && !(settings.suppress_blank_empty && *line == '\n'))
+    putc_unlocked('\t', out);
 }
 
-void pr_unidiff_hunk(change_record *hunk) {
+void print_unidiff_hunk(input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
   char const *function;
-  if (!prepare_hunk(hunk, &first0, &last0, &first1, &last1, &function)) return;
+  if (!prepare_hunk(sides, hunk, &first0, &last0, &first1, &last1, &function)) return;
   FILE *out = outfile;
 
   fputs_unlocked("@@ -", out);
-  print_unidiff_number_range(&files[0], first0, last0);
+  print_unidiff_number_range(&sides[0], first0, last0);
   fputs_unlocked(" +", out);
-  print_unidiff_number_range(&files[1], first1, last1);
+  print_unidiff_number_range(&sides[1], first1, last1);
   fputs_unlocked(" @@", out);
   if (function) print_context_function(out, function);
   putc_unlocked('\n', out);
 
-  char const *const *lines0 = files[0].line_starts;
-  char const *const *lines1 = files[1].line_starts;
+  char const *const *lines0 = sides[0].line_starts;
+  char const *const *lines1 = sides[1].line_starts;
   change_record *next = hunk;
   lin i = first0, j = first1;
   while (i <= last0 || j <= last1) {
     if (!next || i < next->line0) {
       // Unchanged lines come from file 0, even where the ignore options
       // made differing text of file 1 compare equal.
-      if (!(suppress_blank_empty && *lines0[i] == '\n'))
-        putc_unlocked(initial_tab ? '\t' : ' ', out);
+      if (!(settings.suppress_blank_empty && *lines0[i] == '\n'))
+        putc_unlocked(settings.initial_tab ? '\t' : ' ', out);
       print_1_line(nullptr, &lines0[i]);
       i++;
       j++;

@@ -43,7 +43,7 @@ void format_file_time(char text[TIME_TEXT_SIZE], struct timespec const *time) {
   long nanoseconds = time->tv_nsec;
   struct tm const *tm = localtime(&seconds);
   if (tm) {
-    char *format = expand_nanoseconds(time_format, nanoseconds);
+    char *format = expand_nanoseconds(settings.time_format, nanoseconds);
     size_t length = strftime(text, TIME_TEXT_SIZE, format, tm);
     free(format);
     if (length) return;
@@ -65,10 +65,10 @@ void print_context_label(char const *mark, input_file const *inf, char const *na
 
 void print_context_header(input_file const sides[2], char const *const names[2], bool unified) {
   if (unified) {
-    print_context_label("---", &sides[0], names[0], file_label[0]);
-    print_context_label("+++", &sides[1], names[1], file_label[1]);
+    print_context_label("---", &sides[0], names[0], settings.file_label[0]);
+    print_context_label("+++", &sides[1], names[1], settings.file_label[1]);
   } else {
-    print_context_label("***", &sides[0], names[0], file_label[0]);
-    print_context_label("---", &sides[1], names[1], file_label[1]);
+    print_context_label("***", &sides[0], names[0], settings.file_label[0]);
+    print_context_label("---", &sides[1], names[1], settings.file_label[1]);
   }
 }

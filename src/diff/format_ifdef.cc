@@ -2,6 +2,6 @@
 // ends with a plain message instead of printing anything.
 #include "src/diff/diff.h"
 
-void print_ifdef_script(change_record *) {
+void print_ifdef_script(input_file const[2], change_record *) {
   fatal("if-then-else output (-D, line and group formats) is not available yet");
 }

@@ -6,26 +6,26 @@
 
 #include "src/diff/diff.h"
 
-static void print_normal_hunk(change_record *hunk) {
+static void print_normal_hunk(input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
-  int kind = analyze_hunk(hunk, &first0, &last0, &first1, &last1);
+  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
   if (!kind) return;
-  begin_output();
+  begin_output(sides);
 
-  print_number_range(',', &files[0], first0, last0);
+  print_number_range(',', &sides[0], first0, last0);
   putc_unlocked(change_letter[kind], outfile);
-  print_number_range(',', &files[1], first1, last1);
+  print_number_range(',', &sides[1], first1, last1);
   putc_unlocked('\n', outfile);
 
   if (kind & HUNK_DELETES)
-    for (lin i = first0; i <= last0; i++) print_1_line("<", &files[0].line_starts[i]);
+    for (lin i = first0; i <= last0; i++) print_1_line("<", &sides[0].line_starts[i]);
   if (kind == (HUNK_DELETES | HUNK_INSERTS)) fputs_unlocked("---\n", outfile);
   if (kind & HUNK_INSERTS)
-    for (lin i = first1; i <= last1; i++) print_1_line(">", &files[1].line_starts[i]);
+    for (lin i = first1; i <= last1; i++) print_1_line(">", &sides[1].line_starts[i]);
 }
 
-void print_normal_script(change_record *script) {
-  print_script(script, find_change, print_normal_hunk);
+void print_normal_script(input_file const sides[2], change_record *script) {
+  print_script(sides, script, find_change, print_normal_hunk);
 }
 
 // A line that is one dot would end ed's input mode, so it is written as
@@ -34,20 +34,20 @@ static bool is_lone_dot(char const *const *line) {
   return line[1] - line[0] == 2 && line[0][0] == '.' && line[0][1] == '\n';
 }
 
-static void print_ed_hunk(change_record *hunk) {
+static void print_ed_hunk(input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
-  int kind = analyze_hunk(hunk, &first0, &last0, &first1, &last1);
+  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
   if (!kind) return;
-  begin_output();
+  begin_output(sides);
 
-  print_number_range(',', &files[0], first0, last0);
+  print_number_range(',', &sides[0], first0, last0);
   putc_unlocked(change_letter[kind], outfile);
   putc_unlocked('\n', outfile);
   if (kind == HUNK_DELETES) return;
 
   bool inserting = true;
   for (lin i = first1; i <= last1; i++) {
-    char const *const *line = &files[1].line_starts[i];
+    char const *const *line = &sides[1].line_starts[i];
     if (!inserting) {
       fputs_unlocked("a\n", outfile);
       inserting = true;
@@ -62,45 +62,47 @@ static void print_ed_hunk(change_record *hunk) {
   if (inserting) fputs_unlocked(".\n", outfile);
 }
 
-void print_ed_script(change_record *script) {
-  print_script(script, find_reverse_change, print_ed_hunk);
+void print_ed_script(input_file const sides[2], change_record *script) {
+  print_script(sides, script, find_reverse_change, print_ed_hunk);
 }
 
-static void pr_forward_ed_hunk(change_record *hunk) {
+static void print_forward_ed_hunk(input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
-  int kind = analyze_hunk(hunk, &first0, &last0, &first1, &last1);
+  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
   if (!kind) return;
-  begin_output();
+  begin_output(sides);
 
   putc_unlocked(change_letter[kind], outfile);
-  print_number_range(' ', &files[0], first0, last0);
+  print_number_range(' ', &sides[0], first0, last0);
   putc_unlocked('\n', outfile);
   if (kind == HUNK_DELETES) return;
 
-  for (lin i = first1; i <= last1; i++) print_1_line("", &files[1].line_starts[i]);
+  for (lin i = first1; i <= last1; i++) print_1_line("", &sides[1].line_starts[i]);
   fputs_unlocked(".\n", outfile);
 }
 
-void pr_forward_ed_script(change_record *script) {
-  print_script(script, find_change, pr_forward_ed_hunk);
+void print_forward_ed_script(input_file const sides[2], change_record *script) {
+  print_script(sides, script, find_change, print_forward_ed_hunk);
 }
 
-static void print_rcs_hunk(change_record *hunk) {
+static void print_rcs_hunk(input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
-  int kind = analyze_hunk(hunk, &first0, &last0, &first1, &last1);
+  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
   if (!kind) return;
-  begin_output();
+  begin_output(sides);
 
   lin tf0, tl0;
-  translate_range(&files[0], first0, last0, &tf0, &tl0);
+  translate_range(&sides[0], first0, last0, &tf0, &tl0);
   if (kind & HUNK_DELETES) fprintf(outfile, "d%" PRId64 " %" PRId64 "\n", tf0, tl0 - tf0 + 1);
   if (kind & HUNK_INSERTS) {
     lin tf1, tl1;
-    translate_range(&files[1], first1, last1, &tf1, &tl1);
+    translate_range(&sides[1], first1, last1, &tf1, &tl1);
     // Numbers refer to the original file 0: text goes after its line tl0.
     fprintf(outfile, "a%" PRId64 " %" PRId64 "\n", tl0, tl1 - tf1 + 1);
-    for (lin i = first1; i <= last1; i++) print_1_line("", &files[1].line_starts[i]);
+    for (lin i = first1; i <= last1; i++) print_1_line("", &sides[1].line_starts[i]);
   }
 }
 
-void print_rcs_script(change_record *script) { print_script(script, find_change, print_rcs_hunk); }
+void print_rcs_script(input_file const sides[2], change_record *script) {
+  print_script(sides, script, find_change, print_rcs_hunk);
+}

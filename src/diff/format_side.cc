@@ -2,6 +2,6 @@
 // ends with a plain message instead of printing anything.
 #include "src/diff/diff.h"
 
-void print_sidemerge_script(change_record *) {
+void print_sidemerge_script(input_file const[2], change_record *) {
   fatal("side-by-side output is not available yet");
 }

@@ -26,7 +26,8 @@ void print_number_range(char sepchar, input_file const *file, lin a, lin b) {
 }
 
 static bool ignore_pattern_present(void) {
-  return ignore_regexp_list.pattern_text != nullptr && ignore_regexp.buffer != nullptr;
+  return settings.ignore_regexp_list.pattern_text != nullptr &&
+         settings.ignore_regexp.buffer != nullptr;
 }
 
 // REQUIRES: ignore_blank_lines or an ignore pattern.
@@ -37,7 +38,7 @@ static bool line_is_ignorable(char const *const *line, bool skip_white_space) {
   char const *base = line[0];
   char const *limit = line[1];
   if (limit > base && limit[-1] == '\n') limit--;
-  if (ignore_blank_lines) {
+  if (settings.ignore_blank_lines) {
     char const *p = base;
     if (skip_white_space)
       while (p < limit && isspace(static_cast<unsigned char>(*p))) p++;
@@ -47,14 +48,14 @@ static bool line_is_ignorable(char const *const *line, bool skip_white_space) {
   // and is kept, since a truncated search could hide a real change.
   if (ignore_pattern_present() && limit - base <= std::numeric_limits<regoff_t>::max()) {
     regoff_t length = static_cast<regoff_t>(limit - base);
-    if (re_search(&ignore_regexp, base, length, 0, length, nullptr) >= 0) return true;
+    if (re_search(&settings.ignore_regexp, base, length, 0, length, nullptr) >= 0) return true;
   }
   return false;
 }
 
-int analyze_hunk(change_record *hunk, lin *first0, lin *last0, lin *first1, lin *last1) {
-  bool trivial = ignore_blank_lines || ignore_pattern_present();
-  bool skip_white_space = ignore_blank_lines && ignore_white_space >= WS_TRAILING;
+int analyze_hunk(input_file const sides[2], change_record *hunk, lin *first0, lin *last0, lin *first1, lin *last1) {
+  bool trivial = settings.ignore_blank_lines || ignore_pattern_present();
+  bool skip_white_space = settings.ignore_blank_lines && settings.ignore_white_space >= WS_TRAILING;
   lin show_from = 0, show_to = 0;
   *first0 = hunk->line0;
   *first1 = hunk->line1;
@@ -66,9 +67,9 @@ int analyze_hunk(change_record *hunk, lin *first0, lin *last0, lin *first1, lin 
     *last0 = l0;
     *last1 = l1;
     for (lin i = next->line0; trivial && i <= l0; i++)
-      trivial = line_is_ignorable(&files[0].line_starts[i], skip_white_space);
+      trivial = line_is_ignorable(&sides[0].line_starts[i], skip_white_space);
     for (lin i = next->line1; trivial && i <= l1; i++)
-      trivial = line_is_ignorable(&files[1].line_starts[i], skip_white_space);
+      trivial = line_is_ignorable(&sides[1].line_starts[i], skip_white_space);
   }
   if (trivial) return 0;
   return (show_from ? HUNK_DELETES : 0) | (show_to ? HUNK_INSERTS : 0);
@@ -78,14 +79,14 @@ change_record *find_change(change_record *start) { return start; }
 
 change_record *find_reverse_change(change_record *start) { return start; }
 
-void print_script(change_record *script, change_record *(*hunkfun)(change_record *),
-                  void (*printfun)(change_record *)) {
+void print_script(input_file const sides[2], change_record *script,
+                  change_record *(*hunkfun)(change_record *), hunk_printer printfun) {
   change_record *next = script;
   while (next) {
     change_record *end = hunkfun(next);
     change_record *rest = end->link;
     end->link = nullptr;
-    printfun(next);
+    printfun(sides, next);
     end->link = rest;
     next = rest;
     // Standard output that can no longer be written (a full disk, a pipe

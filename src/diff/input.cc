@@ -67,7 +67,7 @@ void slurp(input_file *file) {
 }
 
 bool read_files(input_file sides[2], bool pretend_binary) {
-  bool skip = text || pretend_binary;
+  bool skip = settings.text || pretend_binary;
   // Side 0 always gets its first buffer: the byte comparison reads on
   // from it.
   bool binary = sip(&sides[0], skip) || pretend_binary;

@@ -22,7 +22,9 @@ byte_tables const &locale_bytes() {
 
 namespace {
 
-uint64_t next_tab_stop(uint64_t column) { return column + tabsize - column % tabsize; }
+uint64_t next_tab_stop(uint64_t column) {
+  return column + settings.tabsize - column % settings.tabsize;
+}
 
 // What the scans for trailing white space have found in one line, so that
 // no stretch of it is scanned twice.
@@ -71,7 +73,7 @@ bool lines_differ(char const *a, char const *b) {
   for (;;) {
     unsigned char c1 = *t1++, c2 = *t2++;
     if (c1 != c2) {
-      switch (ignore_white_space) {
+      switch (settings.ignore_white_space) {
         case WS_ALL:
           while (c1 != '\n' && t.space[c1]) c1 = *t1++;
           while (c2 != '\n' && t.space[c2]) c2 = *t2++;
@@ -108,7 +110,7 @@ bool lines_differ(char const *a, char const *b) {
           if (t.space[c1] && t.space[c2] && (c1 == '\n' || blank_rest(t1, rest1, t)) &&
               (c2 == '\n' || blank_rest(t2, rest2, t)))
             return false;
-          if (ignore_white_space == WS_TRAILING) break;
+          if (settings.ignore_white_space == WS_TRAILING) break;
           [[fallthrough]];
         case WS_TAB_EXPANSION:
           if ((c1 == ' ' && c2 == '\t') || (c1 == '\t' && c2 == ' ')) {
@@ -121,7 +123,7 @@ bool lines_differ(char const *a, char const *b) {
         case WS_EXACT:
           break;
       }
-      if (c1 != c2 && (!ignore_case || t.lower[c1] != t.lower[c2])) return true;
+      if (c1 != c2 && (!settings.ignore_case || t.lower[c1] != t.lower[c2])) return true;
     }
     if (c1 == '\n') return false;
     column = c1 == '\t' ? next_tab_stop(column) : column + 1;

@@ -34,7 +34,9 @@ void find_and_hash_each_line(input_file *file);
 
 // Whether the output style reads lines as an ed script does: the appended
 // newline of an incomplete last line then counts as part of the line.
-inline bool ed_like_style() { return output_style == STYLE_ED || output_style == STYLE_FORWARD_ED; }
+inline bool ed_like_style() {
+  return settings.output_style == STYLE_ED || settings.output_style == STYLE_FORWARD_ED;
+}
 
 // Byte tables from the locale's single-byte classification, built once.
 struct byte_tables {

@@ -15,7 +15,7 @@ void prepare_text(input_file *file) {
   // The buffer has room for this newline and the zero word behind it.
   file->missing_newline = count != 0 && buffer[count - 1] != '\n';
   if (file->missing_newline) buffer[count++] = '\n';
-  if (strip_trailing_cr) {
+  if (settings.strip_trailing_cr) {
     char *end = buffer + count;
     char *to = static_cast<char *>(memchr(buffer, '\r', count));
     if (to) {
@@ -121,7 +121,7 @@ static void find_prefix(input_file sides[2]) {
       if ((p > e0) != (p > e1)) p--;
     }
   }
-  for (lin counter = horizon_lines; p != 0; p--) {
+  for (lin counter = settings.horizon_lines; p != 0; p--) {
     if (buf0[p - 1] == '\n') {
       if (counter == 0) break;
       counter--;
@@ -147,7 +147,7 @@ static void find_suffix(input_file sides[2]) {
   char const *p0 = end0 - tail, *p1 = end1 - tail;
   bool at_line_start =
       (p0 == sides[0].buffer || p0[-1] == '\n') && (p1 == sides[1].buffer || p1[-1] == '\n');
-  uint64_t lines = static_cast<uint64_t>(horizon_lines) + !at_line_start;
+  uint64_t lines = static_cast<uint64_t>(settings.horizon_lines) + !at_line_start;
   for (; lines != 0 && p0 != end0; lines--) {
     char const *next = static_cast<char const *>(memchr(p0, '\n', end0 - p0)) + 1;
     p1 += next - p0;
@@ -188,11 +188,12 @@ void find_identical_ends(input_file sides[2]) {
   // Only the prefix lines that can be printed as context are kept when
   // nothing else reads the prefix: a ring of r entries records them.
   lin ring = 0, capacity0;
-  if (no_diff_means_no_output && !function_regexp_list.pattern_text && context < INT64_MAX / 4 &&
-      static_cast<uint64_t>(context) < b0) {
+  if (settings.no_diff_means_no_output && !settings.function_regexp_list.pattern_text &&
+      settings.context < INT64_MAX / 4 && static_cast<uint64_t>(settings.context) < b0) {
     ring = 1;
-    while (ring <= context) ring *= 2;
-    capacity0 = ring + guess_lines(0, 0, middle0) + std::min(context, guess_lines(0, 0, suffix0));
+    while (ring <= settings.context) ring *= 2;
+    capacity0 =
+        ring + guess_lines(0, 0, middle0) + std::min(settings.context, guess_lines(0, 0, suffix0));
   } else {
     capacity0 = guess_lines(0, 0, b0);
   }
@@ -212,11 +213,11 @@ void find_identical_ends(input_file sides[2]) {
     }
     p = static_cast<char const *>(rawmemchr(p, '\n')) + 1;
   }
-  lin retained = ring ? std::min(context, count) : count;
+  lin retained = ring ? std::min(settings.context, count) : count;
 
   lin capacity1 = retained;
   lin parts[2] = {guess_lines(count, prefix_bytes, middle1),
-                  std::min(context, guess_lines(count, prefix_bytes, suffix1))};
+                  std::min(settings.context, guess_lines(count, prefix_bytes, suffix1))};
   for (lin part : parts)
     if (__builtin_add_overflow(capacity1, part, &capacity1)) xalloc_die();
   if (capacity1 >= INT64_MAX / 8) xalloc_die();

@@ -21,9 +21,9 @@ void message(char const *format, char const *arg1, char const *arg2) {
 
 void message5(char const *format, char const *arg1, char const *arg2, char const *arg3,
               char const *arg4) {
-  if (!paginate) {
+  if (!settings.paginate) {
     prepare_stdout();
-    if (sidemerge_merge_assist) putchar(' ');
+    if (settings.sidemerge_merge_assist) putchar(' ');
     printf(_(format), arg1, arg2, arg3 ? arg3 : "", arg4 ? arg4 : "");
     return;
   }

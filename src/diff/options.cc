@@ -5,6 +5,7 @@
 
 #include <getopt.h>
 #include <signal.h>
+
 #include <cctype>
 #include <cinttypes>
 #include <climits>
@@ -45,8 +46,7 @@ enum {
   CHANGED_GROUP_FORMAT_OPTION,
 };
 
-static char const short_options[] =
-    "0123456789abBcC:dD:eEfF:hHiI:lL:nNpPqrsS:tTuU:vwW:x:X:yZ";
+static char const short_options[] = "0123456789abBcC:dD:eEfF:hHiI:lL:nNpPqrsS:tTuU:vwW:x:X:yZ";
 
 static option const long_options[] = {
     {"binary", no_argument, nullptr, BINARY_OPTION},
@@ -109,16 +109,15 @@ static option const long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-static char const *const line_format_option[] = {
-    "--unchanged-line-format", "--old-line-format", "--new-line-format"};
-static char const *const group_format_option[] = {
-    "--unchanged-group-format", "--old-group-format", "--new-group-format",
-    "--changed-group-format"};
+static char const *const line_format_option[] = {"--unchanged-line-format", "--old-line-format",
+                                                 "--new-line-format"};
+static char const *const group_format_option[] = {"--unchanged-group-format", "--old-group-format",
+                                                  "--new-group-format", "--changed-group-format"};
 
 void specify_style(output_style_value style) {
-  if (output_style != STYLE_UNSET && output_style != style)
+  if (settings.output_style != STYLE_UNSET && settings.output_style != style)
     try_help(N_("conflicting output style options"), nullptr);
-  output_style = style;
+  settings.output_style = style;
 }
 
 void specify_value(char const **slot, char const *value, char const *option_name) {
@@ -130,7 +129,7 @@ void specify_value(char const **slot, char const *value, char const *option_name
 }
 
 int exclude_options(void) {
-  return PAT_WILDCARDS | (ignore_file_name_case ? FNM_CASEFOLD : 0);
+  return PAT_WILDCARDS | (settings.ignore_file_name_case ? FNM_CASEFOLD : 0);
 }
 
 // Reads ARG as an unsigned decimal number into *VALUE (UINTMAX_MAX when it
@@ -178,29 +177,28 @@ static void add_context_digit(int c) {
 // -D NAME: the four group formats of an #ifdef-merged file.
 static void specify_ifdef_formats(char const *name) {
   // The three %c conversions write the NUL bytes that separate the formats.
-  char const *pattern = _(
-      "%%=%c#ifndef %s\n%%<#endif /* ! %s */\n%c#ifdef %s\n%%>#endif /* %s */\n"
-      "%c#ifndef %s\n%%<#else /* %s */\n%%>#endif /* %s */\n");
-  int length = snprintf(nullptr, 0, pattern, 0, name, name, 0, name, name, 0, name,
-                        name, name);
+  char const *pattern =
+      _("%%=%c#ifndef %s\n%%<#endif /* ! %s */\n%c#ifdef %s\n%%>#endif /* %s */\n"
+        "%c#ifndef %s\n%%<#else /* %s */\n%%>#endif /* %s */\n");
+  int length = snprintf(nullptr, 0, pattern, 0, name, name, 0, name, name, 0, name, name, name);
   if (length < 0) xalloc_die();
   size_t size = static_cast<size_t>(length) + 1;
   char *formats = static_cast<char *>(xmalloc(size));
   snprintf(formats, size, pattern, 0, name, name, 0, name, name, 0, name, name, name);
   char const *p = formats;
   for (int i = GROUP_UNCHANGED; i <= GROUP_CHANGED; i++) {
-    specify_value(&group_format[i], p, "-D");
+    specify_value(&settings.group_format[i], p, "-D");
     p += strlen(p) + 1;
   }
 }
 
 // The start-up that belongs to diff alone.
 static void prepare_settings(void) {
-  function_regexp_list.compiled = &function_regexp;
-  ignore_regexp_list.compiled = &ignore_regexp;
-  re_set_syntax(RE_BK_PLUS_QM | RE_CHAR_CLASSES | RE_HAT_LISTS_NOT_NEWLINE |
-                RE_INTERVALS | RE_NEWLINE_ALT | RE_NO_POSIX_BACKTRACKING);
-  excluded = new_exclude();
+  settings.function_regexp_list.compiled = &settings.function_regexp;
+  settings.ignore_regexp_list.compiled = &settings.ignore_regexp;
+  re_set_syntax(RE_BK_PLUS_QM | RE_CHAR_CLASSES | RE_HAT_LISTS_NOT_NEWLINE | RE_INTERVALS |
+                RE_NEWLINE_ALT | RE_NO_POSIX_BACKTRACKING);
+  settings.excluded = new_exclude();
   command_line = command_line_state{-1, -1, false, false, 0, nullptr, nullptr};
 }
 
@@ -209,96 +207,147 @@ int parse_options(int argc, char **argv) {
   int c;
   while ((c = getopt_long(argc, argv, short_options, long_options, nullptr)) != -1) {
     switch (c) {
-      case '0': case '1': case '2': case '3': case '4':
-      case '5': case '6': case '7': case '8': case '9':
+      case '0':
+      case '1':
+      case '2':
+      case '3':
+      case '4':
+      case '5':
+      case '6':
+      case '7':
+      case '8':
+      case '9':
         add_context_digit(c);
         break;
-      case 'a': text = true; break;
-      case 'b':
-        if (ignore_white_space < WS_CHANGE) ignore_white_space = WS_CHANGE;
+      case 'a':
+        settings.text = true;
         break;
-      case 'B': ignore_blank_lines = true; break;
+      case 'b':
+        if (settings.ignore_white_space < WS_CHANGE) settings.ignore_white_space = WS_CHANGE;
+        break;
+      case 'B':
+        settings.ignore_blank_lines = true;
+        break;
       case 'c':
       case 'u':
         specify_style(c == 'u' ? STYLE_UNIFIED : STYLE_CONTEXT);
-        if (context < 3) context = 3;
+        if (settings.context < 3) settings.context = 3;
         break;
       case 'C':
       case 'U': {
         uintmax_t v = 3;
-        if (optarg && !read_count(optarg, &v))
-          try_help(N_("invalid context length '%s'"), optarg);
+        if (optarg && !read_count(optarg, &v)) try_help(N_("invalid context length '%s'"), optarg);
         specify_style(c == 'U' ? STYLE_UNIFIED : STYLE_CONTEXT);
         lin lines = capped_lines(v);
-        if (context < lines) context = lines;
+        if (settings.context < lines) settings.context = lines;
         command_line.explicit_context = true;
         break;
       }
-      case 'd': minimal = true; break;
+      case 'd':
+        settings.minimal = true;
+        break;
       case 'D':
         specify_style(STYLE_IFDEF);
         specify_ifdef_formats(optarg);
         break;
-      case 'e': specify_style(STYLE_ED); break;
-      case 'E':
-        if (ignore_white_space < WS_CHANGE)
-          ignore_white_space = white_space_mode(ignore_white_space | WS_TAB_EXPANSION);
+      case 'e':
+        specify_style(STYLE_ED);
         break;
-      case 'f': specify_style(STYLE_FORWARD_ED); break;
-      case 'F': add_regexp(&function_regexp_list, optarg); break;
-      case 'h': break;
-      case 'H': speed_large_files = true; break;
-      case 'i': ignore_case = true; break;
-      case 'I': add_regexp(&ignore_regexp_list, optarg); break;
+      case 'E':
+        if (settings.ignore_white_space < WS_CHANGE)
+          settings.ignore_white_space =
+              white_space_mode(settings.ignore_white_space | WS_TAB_EXPANSION);
+        break;
+      case 'f':
+        specify_style(STYLE_FORWARD_ED);
+        break;
+      case 'F':
+        add_regexp(&settings.function_regexp_list, optarg);
+        break;
+      case 'h':
+        break;
+      case 'H':
+        settings.speed_large_files = true;
+        break;
+      case 'i':
+        settings.ignore_case = true;
+        break;
+      case 'I':
+        add_regexp(&settings.ignore_regexp_list, optarg);
+        break;
       case 'l':
-        paginate = true;
+        settings.paginate = true;
         // The paginator is a child that must be waited for.
         signal(SIGCHLD, SIG_DFL);
         break;
       case 'L':
-        if (!file_label[0])
-          file_label[0] = optarg;
-        else if (!file_label[1])
-          file_label[1] = optarg;
+        if (!settings.file_label[0])
+          settings.file_label[0] = optarg;
+        else if (!settings.file_label[1])
+          settings.file_label[1] = optarg;
         else
           fatal(N_("too many file label options"));
         break;
-      case 'n': specify_style(STYLE_RCS); break;
-      case 'N': new_file = true; break;
+      case 'n':
+        specify_style(STYLE_RCS);
+        break;
+      case 'N':
+        settings.new_file = true;
+        break;
       case 'p':
         command_line.show_c_function = true;
-        add_regexp(&function_regexp_list, "^[[:alpha:]$_]");
+        add_regexp(&settings.function_regexp_list, "^[[:alpha:]$_]");
         break;
-      case 'P': unidirectional_new_file = true; break;
-      case 'q': brief = true; break;
-      case 'r': recursive = true; break;
-      case 's': report_identical_files = true; break;
-      case 'S': specify_value(&starting_file, optarg, "-S"); break;
-      case 't': expand_tabs = true; break;
-      case 'T': initial_tab = true; break;
+      case 'P':
+        settings.unidirectional_new_file = true;
+        break;
+      case 'q':
+        settings.brief = true;
+        break;
+      case 'r':
+        settings.recursive = true;
+        break;
+      case 's':
+        settings.report_identical_files = true;
+        break;
+      case 'S':
+        specify_value(&settings.starting_file, optarg, "-S");
+        break;
+      case 't':
+        settings.expand_tabs = true;
+        break;
+      case 'T':
+        settings.initial_tab = true;
+        break;
       case 'v':
         print_version();
         check_stdout();
         exit(EXIT_SUCCESS);
-      case 'w': ignore_white_space = WS_ALL; break;
+      case 'w':
+        settings.ignore_white_space = WS_ALL;
+        break;
       case 'W': {
         uint64_t w = read_columns(optarg, N_("invalid width '%s'"));
-        if (command_line.width && command_line.width != w)
-          fatal(N_("conflicting width options"));
+        if (command_line.width && command_line.width != w) fatal(N_("conflicting width options"));
         command_line.width = w;
         break;
       }
-      case 'x': add_exclude(excluded, optarg, exclude_options()); break;
+      case 'x':
+        add_exclude(settings.excluded, optarg, exclude_options());
+        break;
       case 'X':
-        if (add_exclude_file(add_exclude, excluded, optarg, exclude_options(), '\n') != 0)
+        if (add_exclude_file(add_exclude, settings.excluded, optarg, exclude_options(), '\n') != 0)
           pfatal_with_name(optarg);
         break;
-      case 'y': specify_style(STYLE_SIDE_BY_SIDE); break;
-      case 'Z':
-        if (ignore_white_space < WS_CHANGE)
-          ignore_white_space = white_space_mode(ignore_white_space | WS_TRAILING);
+      case 'y':
+        specify_style(STYLE_SIDE_BY_SIDE);
         break;
-      case BINARY_OPTION: break;
+      case 'Z':
+        if (settings.ignore_white_space < WS_CHANGE)
+          settings.ignore_white_space = white_space_mode(settings.ignore_white_space | WS_TRAILING);
+        break;
+      case BINARY_OPTION:
+        break;
       case FROM_FILE_OPTION:
         specify_value(&command_line.from_file, optarg, "--from-file");
         break;
@@ -310,24 +359,31 @@ int parse_options(int argc, char **argv) {
         uintmax_t v;
         if (!read_count(optarg, &v)) try_help(N_("invalid horizon length '%s'"), optarg);
         lin lines = capped_lines(v);
-        if (horizon_lines < lines) horizon_lines = lines;
+        if (settings.horizon_lines < lines) settings.horizon_lines = lines;
         break;
       }
-      case IGNORE_FILE_NAME_CASE_OPTION: ignore_file_name_case = true; break;
-      case NO_IGNORE_FILE_NAME_CASE_OPTION: ignore_file_name_case = false; break;
-      case INHIBIT_HUNK_MERGE_OPTION: break;
-      case LEFT_COLUMN_OPTION: left_column = true; break;
+      case IGNORE_FILE_NAME_CASE_OPTION:
+        settings.ignore_file_name_case = true;
+        break;
+      case NO_IGNORE_FILE_NAME_CASE_OPTION:
+        settings.ignore_file_name_case = false;
+        break;
+      case INHIBIT_HUNK_MERGE_OPTION:
+        break;
+      case LEFT_COLUMN_OPTION:
+        settings.left_column = true;
+        break;
       case LINE_FORMAT_OPTION:
         specify_style(STYLE_IFDEF);
         for (int i = LINE_UNCHANGED; i <= LINE_NEW; i++)
-          specify_value(&line_format[i], optarg, "--line-format");
+          specify_value(&settings.line_format[i], optarg, "--line-format");
         break;
       case UNCHANGED_LINE_FORMAT_OPTION:
       case OLD_LINE_FORMAT_OPTION:
       case NEW_LINE_FORMAT_OPTION: {
         int i = c - UNCHANGED_LINE_FORMAT_OPTION;
         specify_style(STYLE_IFDEF);
-        specify_value(&line_format[i], optarg, line_format_option[i]);
+        specify_value(&settings.line_format[i], optarg, line_format_option[i]);
         break;
       }
       case UNCHANGED_GROUP_FORMAT_OPTION:
@@ -336,22 +392,32 @@ int parse_options(int argc, char **argv) {
       case CHANGED_GROUP_FORMAT_OPTION: {
         int i = c - UNCHANGED_GROUP_FORMAT_OPTION;
         specify_style(STYLE_IFDEF);
-        specify_value(&group_format[i], optarg, group_format_option[i]);
+        specify_value(&settings.group_format[i], optarg, group_format_option[i]);
         break;
       }
-      case NO_DEREFERENCE_OPTION: no_dereference_symlinks = true; break;
-      case NORMAL_OPTION: specify_style(STYLE_NORMAL); break;
+      case NO_DEREFERENCE_OPTION:
+        settings.no_dereference_symlinks = true;
+        break;
+      case NORMAL_OPTION:
+        specify_style(STYLE_NORMAL);
+        break;
       case SIDEMERGE_MERGE_ASSIST_OPTION:
         specify_style(STYLE_SIDE_BY_SIDE);
-        sidemerge_merge_assist = true;
+        settings.sidemerge_merge_assist = true;
         break;
-      case STRIP_TRAILING_CR_OPTION: strip_trailing_cr = true; break;
-      case SUPPRESS_BLANK_EMPTY_OPTION: suppress_blank_empty = true; break;
-      case SUPPRESS_COMMON_LINES_OPTION: suppress_common_lines = true; break;
+      case STRIP_TRAILING_CR_OPTION:
+        settings.strip_trailing_cr = true;
+        break;
+      case SUPPRESS_BLANK_EMPTY_OPTION:
+        settings.suppress_blank_empty = true;
+        break;
+      case SUPPRESS_COMMON_LINES_OPTION:
+        settings.suppress_common_lines = true;
+        break;
       case TABSIZE_OPTION: {
         uint64_t t = read_columns(optarg, N_("invalid tabsize '%s'"));
-        if (tabsize && tabsize != t) fatal(N_("conflicting tabsize options"));
-        tabsize = t;
+        if (settings.tabsize && settings.tabsize != t) fatal(N_("conflicting tabsize options"));
+        settings.tabsize = t;
         break;
       }
       case TO_FILE_OPTION:

@@ -120,16 +120,16 @@ char const *c_escape(char const *text) {
   _exit(errno == ENOENT ? 127 : 126);
 }
 
-void begin_output(void) {
+void begin_output(input_file const sides[2]) {
   if (outfile) return;
 
   char const *names[2] = {c_escape(current_name0), c_escape(current_name1)};
-  char const *switches = switch_string ? switch_string : "";
+  char const *switches = settings.switch_string ? settings.switch_string : "";
   size_t size = 4 + strlen(switches) + 1 + strlen(names[0]) + 1 + strlen(names[1]) + 1;
   char *header = static_cast<char *>(xmalloc(size));
   snprintf(header, size, "diff%s %s %s", switches, names[0], names[1]);
 
-  if (paginate) {
+  if (settings.paginate) {
     // Nothing buffered may be written twice, once by each process.
     if (fflush(stdout) != 0) pfatal_with_name(_("write failed"));
     int pipes[2];
@@ -150,8 +150,8 @@ void begin_output(void) {
   }
   free(header);
 
-  if (output_style == STYLE_CONTEXT || output_style == STYLE_UNIFIED)
-    print_context_header(files, names, output_style == STYLE_UNIFIED);
+  if (settings.output_style == STYLE_CONTEXT || settings.output_style == STYLE_UNIFIED)
+    print_context_header(sides, names, settings.output_style == STYLE_UNIFIED);
 
   if (names[0] != current_name0) free(const_cast<char *>(names[0]));
   if (names[1] != current_name1) free(const_cast<char *>(names[1]));
@@ -199,7 +199,7 @@ void finish_output(void) {
 void output_1_line(char const *base, char const *limit, char const *flag_format,
                    char const *line_flag) {
   FILE *out = outfile;
-  if (!expand_tabs) {
+  if (!settings.expand_tabs) {
     fwrite_unlocked(base, 1, static_cast<size_t>(limit - base), out);
     return;
   }
@@ -208,7 +208,7 @@ void output_1_line(char const *base, char const *limit, char const *flag_format,
     unsigned char c = static_cast<unsigned char>(*p);
     switch (c) {
       case '\t': {
-        uint64_t spaces = tabsize - column % tabsize;
+        uint64_t spaces = settings.tabsize - column % settings.tabsize;
         column += spaces;
         while (spaces--) putc_unlocked(' ', out);
         break;
@@ -236,14 +236,14 @@ void print_1_line(char const *line_flag, char const *const *line) {
   FILE *out = outfile;
   char const *flag_format = nullptr;
   if (line_flag && *line_flag) {
-    flag_format = initial_tab ? "%s\t" : "%s ";
-    if (suppress_blank_empty && *base == '\n') {
+    flag_format = settings.initial_tab ? "%s\t" : "%s ";
+    if (settings.suppress_blank_empty && *base == '\n') {
       // An empty line gets the flag alone, and a flag that is a lone space
       // gets nothing, so no line ends in white space.
       fputs_unlocked(line_flag + (*line_flag == ' '), out);
     } else {
       fputs_unlocked(line_flag, out);
-      putc_unlocked(initial_tab ? '\t' : ' ', out);
+      putc_unlocked(settings.initial_tab ? '\t' : ' ', out);
     }
   }
   output_1_line(base, limit, flag_format, line_flag);

@@ -12,7 +12,7 @@
 static int recorded_error(int desc) { return desc <= -3 ? -3 - desc : 0; }
 
 static char const *label_or_name(file_pair const *pair, int i) {
-  return file_label[i] ? file_label[i] : pair->side[i].name;
+  return settings.file_label[i] ? settings.file_label[i] : pair->side[i].name;
 }
 
 // Status of side I, following links unless told not to. Standard input
@@ -36,7 +36,8 @@ static void get_status(input_file *side) {
     set_mtime_to_now(&side->stat);
     return;
   }
-  int r = no_dereference_symlinks ? lstat(side->name, &side->stat) : stat(side->name, &side->stat);
+  int r = settings.no_dereference_symlinks ? lstat(side->name, &side->stat)
+                                           : stat(side->name, &side->stat);
   if (r != 0) side->desc = -3 - errno;
 }
 
@@ -145,12 +146,12 @@ static int classify_and_compare(file_pair *pair, int status) {
 
   if (status == EXIT_TROUBLE) return status;
   if (absent[0] && absent[1]) return EXIT_SAME;
-  if (!absent[0] && !absent[1] && no_diff_means_no_output &&
+  if (!absent[0] && !absent[1] && settings.no_diff_means_no_output &&
       same_file(&side[0].stat, &side[1].stat) && same_file_attributes(&side[0].stat, &side[1].stat))
     return EXIT_SAME;
   if (dir[0] && dir[1] && (!pair->parent || (!absent[0] && !absent[1]))) {
-    if (output_style == STYLE_IFDEF) fatal(N_("-D option not supported with directories"));
-    if (pair->parent && !recursive) {
+    if (settings.output_style == STYLE_IFDEF) fatal(N_("-D option not supported with directories"));
+    if (pair->parent && !settings.recursive) {
       message(N_("Common subdirectories: %s and %s\n"), side[0].name, side[1].name);
       return EXIT_SAME;
     }
@@ -158,7 +159,8 @@ static int classify_and_compare(file_pair *pair, int status) {
   }
   if (dir[0] != dir[1] || (pair->parent && !(plain[0] && plain[1]))) {
     if (absent[0] || absent[1]) {
-      if ((dir[0] || dir[1]) && recursive && (new_file || (unidirectional_new_file && absent[0])))
+      if ((dir[0] || dir[1]) && settings.recursive &&
+          (settings.new_file || (settings.unidirectional_new_file && absent[0])))
         return diff_dirs(pair, compare_files);
       int present = absent[0] ? 1 : 0;
       // Only nested pairs get here: an absent operand has the other's type.
@@ -174,7 +176,7 @@ static int classify_and_compare(file_pair *pair, int status) {
     type_mismatch_notice(pair);
     return EXIT_DIFFERENT;
   }
-  if (files_can_be_treated_as_binary && S_ISREG(side[0].stat.st_mode) &&
+  if (settings.files_can_be_treated_as_binary && S_ISREG(side[0].stat.st_mode) &&
       S_ISREG(side[1].stat.st_mode) && side[0].stat.st_size != side[1].stat.st_size) {
     message(N_("Files %s and %s differ\n"), label_or_name(pair, 0), label_or_name(pair, 1));
     return EXIT_DIFFERENT;
@@ -184,7 +186,7 @@ static int classify_and_compare(file_pair *pair, int status) {
 
 int compare_files(file_pair const *parent, char const *name0, char const *name1) {
   // An entry on one side only that cannot stand for an empty file.
-  if ((!name0 || !name1) && !(unidirectional_new_file && name1) && !new_file) {
+  if ((!name0 || !name1) && !(settings.unidirectional_new_file && name1) && !settings.new_file) {
     int present = name0 ? 0 : 1;
     message(N_("Only in %s: %s\n"), parent->side[present].name, present ? name1 : name0);
     return EXIT_DIFFERENT;
@@ -217,7 +219,8 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
   }
 
   for (int i = 0; i < 2; i++)
-    if ((new_file || (i == 0 && unidirectional_new_file)) && counts_as_absent(&pair, i))
+    if ((settings.new_file || (i == 0 && settings.unidirectional_new_file)) &&
+        counts_as_absent(&pair, i))
       side[i].desc = FD_ABSENT;
 
   // An absent side has the type of the file it is compared with.
@@ -246,7 +249,8 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
     member = find_dir_file_pathname(side[d].name, last_component(file->name));
     side[d].name = member;
     if (strcmp(file->name, "-") == 0) fatal(N_("cannot compare '-' to a directory"));
-    int r = no_dereference_symlinks ? lstat(member, &side[d].stat) : stat(member, &side[d].stat);
+    int r = settings.no_dereference_symlinks ? lstat(member, &side[d].stat)
+                                             : stat(member, &side[d].stat);
     if (r != 0) {
       perror_with_name(member);
       status = EXIT_TROUBLE;
@@ -258,7 +262,7 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
   status = classify_and_compare(&pair, status);
 
   if (status == EXIT_SAME) {
-    if (report_identical_files && !S_ISDIR(side[0].stat.st_mode))
+    if (settings.report_identical_files && !S_ISDIR(side[0].stat.st_mode))
       message(N_("Files %s and %s are identical\n"), label_or_name(&pair, 0),
               label_or_name(&pair, 1));
   } else if (fflush(stdout) != 0) {

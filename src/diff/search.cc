@@ -180,7 +180,7 @@ void init_search_context(search_context *ctx, input_file sides[2]) {
   ctx->new_index = sides[1].kept_index;
   ctx->old_flags = sides[0].change_flags;
   ctx->new_flags = sides[1].change_flags;
-  ctx->use_heuristic = speed_large_files;
+  ctx->use_heuristic = settings.speed_large_files;
   // Between the square root of the diagonal count and twice it.
   lin limit = 1;
   for (lin t = diagonals; t != 0; t /= 4) limit *= 2;

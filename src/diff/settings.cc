@@ -1,43 +1,5 @@
-// Definitions of diff's run-wide settings (documented in settings.h).
+// The definition of diff's run-wide settings record (documented in
+// settings.h).
 #include "src/diff/settings.h"
 
-output_style_value output_style;
-lin context;
-lin horizon_lines;
-uint64_t tabsize;
-lin sidemerge_half_width;
-lin sidemerge_column2_offset;
-white_space_mode ignore_white_space;
-bool ignore_case;
-bool ignore_blank_lines;
-bool strip_trailing_cr;
-bool text;
-bool brief;
-bool minimal;
-bool speed_large_files;
-bool expand_tabs;
-bool initial_tab;
-bool suppress_blank_empty;
-bool left_column;
-bool suppress_common_lines;
-bool sidemerge_merge_assist;
-bool paginate;
-bool no_dereference_symlinks;
-bool ignore_file_name_case;
-char const *file_label[2];
-char const *starting_file;
-exclude *excluded;
-char const *time_format;
-char const *line_format[3];
-char const *group_format[4];
-re_pattern_buffer function_regexp;
-re_pattern_buffer ignore_regexp;
-regexp_list function_regexp_list;
-regexp_list ignore_regexp_list;
-char *switch_string;
-bool no_diff_means_no_output;
-bool files_can_be_treated_as_binary;
-bool new_file;
-bool unidirectional_new_file;
-bool recursive;
-bool report_identical_files;
+diff_settings settings;

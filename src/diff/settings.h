@@ -4,6 +4,7 @@
 #pragma once
 
 #include <regex.h>
+
 #include <cstdint>
 
 #include "src/diff/exclude.h"
@@ -39,53 +40,59 @@ enum white_space_mode {
 
 // The joined -I or -F/-p patterns and the compiled pattern they fill.
 struct regexp_list {
-  char *pattern_text;       // patterns joined by "\\|", NUL ended; null while empty
-  size_t pattern_length;    // characters in pattern_text
-  size_t pattern_capacity;  // allocated size: a power of two, > pattern_length
-  bool has_several;         // a second pattern has been joined
+  char *pattern_text;           // patterns joined by "\\|", NUL ended; null while empty
+  size_t pattern_length;        // characters in pattern_text
+  size_t pattern_capacity;      // allocated size: a power of two, > pattern_length
+  bool has_several;             // a second pattern has been joined
   re_pattern_buffer *compiled;  // function_regexp or ignore_regexp
 };
 
 enum line_format_index { LINE_UNCHANGED = 0, LINE_OLD = 1, LINE_NEW = 2 };
 enum group_format_index { GROUP_UNCHANGED = 0, GROUP_OLD = 1, GROUP_NEW = 2, GROUP_CHANGED = 3 };
 
-extern output_style_value output_style;  // output format; style options, default normal
-extern lin context;               // context lines; -c -C -u -U, digit options, -p (3)
-extern lin horizon_lines;         // common lines kept around the middle; --horizon-lines, >= context
-extern uint64_t tabsize;          // tab stop distance; --tabsize, default 8; 1 to MAX_COLUMNS
-extern lin sidemerge_half_width;      // side by side: width of each half column (derived)
-extern lin sidemerge_column2_offset;  // side by side: column of the right half (derived)
-extern white_space_mode ignore_white_space;  // -E -Z -b -w
-extern bool ignore_case;          // -i
-extern bool ignore_blank_lines;   // -B
-extern bool strip_trailing_cr;    // --strip-trailing-cr
-extern bool text;                 // -a: never binary
-extern bool brief;                // -q
-extern bool minimal;              // -d: minimal edit script
-extern bool speed_large_files;    // -H: engine heuristic
-extern bool expand_tabs;          // -t
-extern bool initial_tab;          // -T
-extern bool suppress_blank_empty; // --suppress-blank-empty
-extern bool left_column;          // --left-column
-extern bool suppress_common_lines;    // --suppress-common-lines
-extern bool sidemerge_merge_assist;   // --sidemerge-merge-assist (hidden)
-extern bool paginate;             // -l: through the paginator
-extern bool no_dereference_symlinks;  // --no-dereference
-extern bool ignore_file_name_case;    // --[no-]ignore-file-name-case
-extern char const *file_label[2]; // -L, --label: shown instead of names
-extern char const *starting_file; // -S: first directory entry compared
-extern exclude *excluded;         // -x, -X: names left out of directory walks
-extern char const *time_format;   // header time format (derived from style and LC_TIME)
-extern char const *line_format[3];   // unchanged, old, new line formats
-extern char const *group_format[4];  // unchanged, old, new, changed group formats
-extern re_pattern_buffer function_regexp;  // -F, -p: function-line pattern
-extern re_pattern_buffer ignore_regexp;    // -I: ignorable-line pattern
-extern regexp_list function_regexp_list;   // the -F/-p patterns
-extern regexp_list ignore_regexp_list;     // the -I patterns
-extern char *switch_string;       // the option words, shell-quoted (derived)
-extern bool no_diff_means_no_output;         // identical files print nothing (derived)
-extern bool files_can_be_treated_as_binary;  // bytes can settle the answer (derived)
-extern bool new_file;                  // -N: absent files are empty
-extern bool unidirectional_new_file;   // -P: absent first files are empty
-extern bool recursive;                 // -r
-extern bool report_identical_files;    // -s
+struct diff_settings {
+  output_style_value output_style = STYLE_UNSET;  // output format; style options, default normal
+  lin context = 0;               // context lines; -c -C -u -U, digit options, -p (3)
+  lin horizon_lines = 0;         // common lines kept around the middle; --horizon-lines, >= context
+  uint64_t tabsize = 0;          // tab stop distance; --tabsize, default 8; 1 to MAX_COLUMNS
+  lin sidemerge_half_width = 0;  // side by side: width of each half column (derived)
+  lin sidemerge_column2_offset = 0;  // side by side: column of the right half (derived)
+  white_space_mode ignore_white_space = WS_EXACT;  // -E -Z -b -w
+  bool ignore_case = false;                        // -i
+  bool ignore_blank_lines = false;                 // -B
+  bool strip_trailing_cr = false;                  // --strip-trailing-cr
+  bool text = false;                               // -a: never binary
+  bool brief = false;                              // -q
+  bool minimal = false;                            // -d: minimal edit script
+  bool speed_large_files = false;                  // -H: engine heuristic
+  bool expand_tabs = false;                        // -t
+  bool initial_tab = false;                        // -T
+  bool suppress_blank_empty = false;               // --suppress-blank-empty
+  bool left_column = false;                        // --left-column
+  bool suppress_common_lines = false;              // --suppress-common-lines
+  bool sidemerge_merge_assist = false;             // --sidemerge-merge-assist (hidden)
+  bool paginate = false;                           // -l: through the paginator
+  bool no_dereference_symlinks = false;            // --no-dereference
+  bool ignore_file_name_case = false;              // --[no-]ignore-file-name-case
+  char const *file_label[2] = {};                  // -L, --label: shown instead of names
+  char const *starting_file = nullptr;             // -S: first directory entry compared
+  exclude *excluded = nullptr;                     // -x, -X: names left out of directory walks
+  char const *time_format = nullptr;       // header time format (derived from style and LC_TIME)
+  char const *line_format[3] = {};         // unchanged, old, new line formats
+  char const *group_format[4] = {};        // unchanged, old, new, changed group formats
+  re_pattern_buffer function_regexp = {};  // -F, -p: function-line pattern
+  re_pattern_buffer ignore_regexp = {};    // -I: ignorable-line pattern
+  regexp_list function_regexp_list = {};   // the -F/-p patterns
+  regexp_list ignore_regexp_list = {};     // the -I patterns
+  char *switch_string = nullptr;           // the option words, shell-quoted (derived)
+  bool no_diff_means_no_output = false;    // identical files print nothing (derived)
+  bool files_can_be_treated_as_binary = false;  // bytes can settle the answer (derived)
+  bool new_file = false;                        // -N: absent files are empty
+  bool unidirectional_new_file = false;         // -P: absent first files are empty
+  bool recursive = false;                       // -r
+  bool report_identical_files = false;          // -s
+};
+
+// The one record of them; `settings = {}` puts it back to its state before
+// option parsing.
+extern diff_settings settings;

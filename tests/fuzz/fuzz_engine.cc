@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -20,13 +20,12 @@
 #include "src/diff/diff.h"
 
 // A failed check: say which, then abort so that libFuzzer keeps the input.
-#define CHECK(cond)                                                        \
-  do {                                                                     \
-    if (!(cond)) {                                                         \
-      fprintf(stderr, "fuzz_engine: check failed at line %d: %s\n", __LINE__, \
-              #cond);                                                      \
-      abort();                                                             \
-    }                                                                      \
+#define CHECK(cond)                                                                   \
+  do {                                                                                \
+    if (!(cond)) {                                                                    \
+      fprintf(stderr, "fuzz_engine: check failed at line %d: %s\n", __LINE__, #cond); \
+      abort();                                                                        \
+    }                                                                                 \
   } while (0)
 
 namespace {
@@ -89,7 +88,8 @@ bool apply_normal(std::string const &script, std::vector<std::string> const &lin
   auto number = [&](long *v) {
     if (at >= script.size() || script[at] < '0' || script[at] > '9') return false;
     *v = 0;
-    while (at < script.size() && script[at] >= '0' && script[at] <= '9') *v = *v * 10 + (script[at++] - '0');
+    while (at < script.size() && script[at] >= '0' && script[at] <= '9')
+      *v = *v * 10 + (script[at++] - '0');
     return true;
   };
   auto body = [&](char flag, std::vector<std::string> *got) {
@@ -309,26 +309,30 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // Settings as option parsing would leave them for
   // `diff -a [MODE] [-U CONTEXT] F1 F2`.
   white_space_mode const ws = static_cast<white_space_mode>((mode & 7) % 6);
-  output_style = unified ? STYLE_UNIFIED : with_context ? STYLE_CONTEXT : line_formats ? STYLE_IFDEF : STYLE_NORMAL;
-  ignore_white_space = ws;
-  ignore_case = mode & 8;
-  minimal = mode & 16;
-  speed_large_files = mode & 32;
-  context = with_context ? context_lines : 0;
-  horizon_lines = std::max<lin>(mode >> 6, context);
-  tabsize = 8;
-  text = true;
+  settings.output_style = unified        ? STYLE_UNIFIED
+                          : with_context ? STYLE_CONTEXT
+                          : line_formats ? STYLE_IFDEF
+                                         : STYLE_NORMAL;
+  settings.ignore_white_space = ws;
+  settings.ignore_case = mode & 8;
+  settings.minimal = mode & 16;
+  settings.speed_large_files = mode & 32;
+  settings.context = with_context ? context_lines : 0;
+  settings.horizon_lines = std::max<lin>(mode >> 6, settings.context);
+  settings.tabsize = 8;
+  settings.text = true;
   // Line formats that print every line of one side reproduce that side.
   static char const *const keep_new[3] = {"%L", "", "%L"};
   static char const *const keep_old[3] = {"%L", "%L", ""};
-  for (int i = 0; i < 3; i++) line_format[i] = printer == PRINT_NEW_LINES ? keep_new[i] : keep_old[i];
-  group_format[GROUP_UNCHANGED] = "%=";
-  group_format[GROUP_OLD] = "%<";
-  group_format[GROUP_NEW] = "%>";
-  group_format[GROUP_CHANGED] = "%<%>";
-  no_diff_means_no_output = !line_formats;
-  files_can_be_treated_as_binary = false;
-  bool const exact = ws == WS_EXACT && !ignore_case;
+  for (int i = 0; i < 3; i++)
+    settings.line_format[i] = printer == PRINT_NEW_LINES ? keep_new[i] : keep_old[i];
+  settings.group_format[GROUP_UNCHANGED] = "%=";
+  settings.group_format[GROUP_OLD] = "%<";
+  settings.group_format[GROUP_NEW] = "%>";
+  settings.group_format[GROUP_CHANGED] = "%<%>";
+  settings.no_diff_means_no_output = !line_formats;
+  settings.files_can_be_treated_as_binary = false;
+  bool const exact = ws == WS_EXACT && !settings.ignore_case;
   // The incomplete last line keeps a class of its own in these modes.
   bool const incomplete_apart = ws == WS_EXACT || ws == WS_TAB_EXPANSION;
 
@@ -399,11 +403,12 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // The engine, as the two-file run drives it.
   char *flags;
   change_record *script = run_engine(sides, false, &flags);
-  if (minimal) {
+  if (settings.minimal) {
     CHECK(sides[0].kept_count == n[0] && sides[1].kept_count == n[1]);
   }
   // The flag sentinels stay clear.
-  CHECK(flags[0] == 0 && flags[n[0] + 1] == 0 && flags[n[0] + 2] == 0 && flags[n[0] + n[1] + 3] == 0);
+  CHECK(flags[0] == 0 && flags[n[0] + 1] == 0 && flags[n[0] + 2] == 0 &&
+        flags[n[0] + n[1] + 3] == 0);
 
   // Script invariants, and the script applied to the first input.
   std::vector<std::string> rebuilt(lines[0].begin(), lines[0].begin() + prefix);
@@ -444,7 +449,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   for (lin i = 0; i < n[1]; i++) CHECK((sides[1].change_flags[i] != 0) == covered1[i]);
 
   // With -d the script is as short as an edit script can be.
-  if (minimal && static_cast<size_t>(n[0]) <= dp_line_limit && static_cast<size_t>(n[1]) <= dp_line_limit) {
+  if (settings.minimal && static_cast<size_t>(n[0]) <= dp_line_limit &&
+      static_cast<size_t>(n[1]) <= dp_line_limit) {
     lin common = lcs_length(sides[0].line_class, n[0], sides[1].line_class, n[1]);
     CHECK(edits == n[0] + n[1] - 2 * common);
   }
@@ -472,11 +478,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     outfile = open_memstream(&printed, &printed_size);
     CHECK(outfile);
     if (with_context) {
-      print_context_script(script, unified);
+      print_context_script(sides, script, unified);
     } else if (line_formats) {
-      print_ifdef_script(script);
+      print_ifdef_script(sides, script);
     } else {
-      print_normal_script(script);
+      print_normal_script(sides, script);
     }
     CHECK(fclose(outfile) == 0);
     outfile = nullptr;

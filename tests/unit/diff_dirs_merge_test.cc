@@ -181,8 +181,8 @@ TEST(DirsMergeTest, Cases) {
     failing_pairs =
         std::set<std::pair<std::string, std::string>>(c.fail_on_pair.begin(), c.fail_on_pair.end());
     failing_names = std::set<std::string>(c.fail_on_name.begin(), c.fail_on_name.end());
-    ignore_file_name_case = c.fold_case;
-    starting_file = c.start;
+    settings.ignore_file_name_case = c.fold_case;
+    settings.starting_file = c.start;
     file_pair top;
     top.parent = nullptr;
     fill_side(&top.side[0], dir / "0");
@@ -200,8 +200,7 @@ TEST(DirsMergeTest, Cases) {
   }
   failing_pairs.clear();
   failing_names.clear();
-  ignore_file_name_case = false;
-  starting_file = nullptr;
+  settings = {};
 }
 
 TEST(DirsMergeTest, FailureNoticeNamesBothNames) {

@@ -18,7 +18,9 @@ typedef unsigned char byte;
 
 bool is_space(byte c) { return isspace(c) != 0; }
 byte lower(byte c) { return static_cast<byte>(tolower(c)); }
-bool ed_style() { return output_style == STYLE_ED || output_style == STYLE_FORWARD_ED; }
+bool ed_style() {
+  return settings.output_style == STYLE_ED || settings.output_style == STYLE_FORWARD_ED;
+}
 
 // ---------------------------------------------------------------- comparing lines
 
@@ -39,7 +41,7 @@ bool reference_lines_differ(char const *line_a, char const *line_b) {
     byte c1 = *p1++, c2 = *p2++;
     if (c1 != c2) {
       bool restart = false;
-      switch (ignore_white_space) {
+      switch (settings.ignore_white_space) {
         case WS_ALL:
           while (c1 != '\n' && is_space(c1)) c1 = *p1++;
           while (c2 != '\n' && is_space(c2)) c2 = *p2++;
@@ -74,15 +76,15 @@ bool reference_lines_differ(char const *line_a, char const *line_b) {
           if (is_space(c1) && is_space(c2) && (c1 == '\n' || blank_to_newline(p1)) &&
               (c2 == '\n' || blank_to_newline(p2)))
             return false;
-          if (ignore_white_space == WS_TRAILING) break;
+          if (settings.ignore_white_space == WS_TRAILING) break;
           [[fallthrough]];
         case WS_TAB_EXPANSION:
           if ((c1 == ' ' && c2 == '\t') || (c1 == '\t' && c2 == ' ')) {
             uint64_t col1 = column, col2 = column;
             for (; c1 == ' ' || c1 == '\t'; c1 = *p1++)
-              col1 = c1 == ' ' ? col1 + 1 : col1 + tabsize - col1 % tabsize;
+              col1 = c1 == ' ' ? col1 + 1 : col1 + settings.tabsize - col1 % settings.tabsize;
             for (; c2 == ' ' || c2 == '\t'; c2 = *p2++)
-              col2 = c2 == ' ' ? col2 + 1 : col2 + tabsize - col2 % tabsize;
+              col2 = c2 == ' ' ? col2 + 1 : col2 + settings.tabsize - col2 % settings.tabsize;
             if (col1 != col2) return true;
             column = col1;
           }
@@ -91,11 +93,11 @@ bool reference_lines_differ(char const *line_a, char const *line_b) {
           break;
       }
       if (restart) continue;
-      if (ignore_case) c1 = lower(c1), c2 = lower(c2);
+      if (settings.ignore_case) c1 = lower(c1), c2 = lower(c2);
       if (c1 != c2) return true;
     }
     if (c1 == '\n') return false;
-    column = c1 == '\t' ? column + tabsize - column % tabsize : column + 1;
+    column = c1 == '\t' ? column + settings.tabsize - column % settings.tabsize : column + 1;
   }
 }
 
@@ -104,10 +106,10 @@ bool reference_lines_differ(char const *line_a, char const *line_b) {
 uint64_t reference_hash(byte const *p) {
   uint64_t h = 0;
   auto add = [&h](byte c) {
-    if (ignore_case) c = lower(c);
+    if (settings.ignore_case) c = lower(c);
     h = ((h << 7) | (h >> 57)) + c;
   };
-  switch (ignore_white_space) {
+  switch (settings.ignore_white_space) {
     case WS_EXACT:
       for (; *p != '\n'; p++) add(*p);
       break;
@@ -128,8 +130,8 @@ uint64_t reference_hash(byte const *p) {
       }
       break;
     default: {
-      bool trailing = ignore_white_space != WS_TAB_EXPANSION;
-      bool expand = ignore_white_space != WS_TRAILING;
+      bool trailing = settings.ignore_white_space != WS_TAB_EXPANSION;
+      bool expand = settings.ignore_white_space != WS_TRAILING;
       uint64_t column = 0;
       for (; *p != '\n'; p++) {
         if (trailing && is_space(*p) && blank_to_newline(p)) break;
@@ -139,7 +141,7 @@ uint64_t reference_hash(byte const *p) {
           add(*p);
           if (column != 0) column--;
         } else if (*p == '\t') {
-          uint64_t n = tabsize - column % tabsize;
+          uint64_t n = settings.tabsize - column % settings.tabsize;
           for (uint64_t k = 0; k < n; k++) add(' ');
           column = column + n < column ? 0 : column + n;
         } else if (*p == '\r') {
@@ -170,7 +172,7 @@ void reference_prepare(std::string const &text, reference_side &s) {
   s.data = text;
   s.missing_newline = !s.data.empty() && s.data.back() != '\n';
   if (s.missing_newline) s.data += '\n';
-  if (strip_trailing_cr) {
+  if (settings.strip_trailing_cr) {
     std::string out;
     for (size_t k = 0; k < s.data.size(); k++)
       if (!(s.data[k] == '\r' && k + 1 < s.data.size() && s.data[k + 1] == '\n')) out += s.data[k];
@@ -205,7 +207,7 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
       if ((p > e0) != (p > e1)) p--;
     }
   }
-  for (lin counter = horizon_lines;;) {
+  for (lin counter = settings.horizon_lines;;) {
     if (p == 0) break;
     if (d0[p - 1] == '\n') {
       if (counter == 0) break;
@@ -221,7 +223,7 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
     size_t limit = p + (b0 > b1 ? b0 - b1 : 0);
     while (q0 > limit && d0[q0 - 1] == d1[q1 - 1]) q0--, q1--;
     bool at_start = (q0 == 0 || d0[q0 - 1] == '\n') && (q1 == 0 || d1[q1 - 1] == '\n');
-    for (lin k = horizon_lines + !at_start; k > 0 && q0 != b0; k--) {
+    for (lin k = settings.horizon_lines + !at_start; k > 0 && q0 != b0; k--) {
       while (d0[q0] != '\n') q0++, q1++;
       q0++, q1++;
     }
@@ -237,9 +239,9 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
   for (size_t k = 0; k < p; k++)
     if (k == 0 || d0[k - 1] == '\n') prefix_starts.push_back(k);
   lin count = prefix_starts.size();
-  bool ring = no_diff_means_no_output && !function_regexp_list.pattern_text &&
-              context < INT64_MAX / 4 && uint64_t(context) < b0;
-  lin retained = ring ? std::min(context, count) : count;
+  bool ring = settings.no_diff_means_no_output && !settings.function_regexp_list.pattern_text &&
+              settings.context < INT64_MAX / 4 && uint64_t(settings.context) < b0;
+  lin retained = ring ? std::min(settings.context, count) : count;
   for (int f = 0; f < 2; f++) {
     r[f].prefix_lines = count;
     r[f].base = -retained;
@@ -257,17 +259,19 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
       std::string line = s.data.substr(q, nl + 1 - q);
       uint64_t h = reference_hash(reinterpret_cast<byte const *>(line.c_str()));
       bool incomplete = nl + 1 == end && s.missing_newline && !ed_style() &&
-                        (ignore_white_space == WS_EXACT || ignore_white_space == WS_TAB_EXPANSION);
+                        (settings.ignore_white_space == WS_EXACT ||
+                         settings.ignore_white_space == WS_TAB_EXPANSION);
       lin found = 0;
       // Newest first, as a bucket's chain holds them.
       for (lin k = lin(classes.size()) - 1; k > 0 && !found; k--) {
         reference_class const &c = classes[k];
         if (c.hash != h || c.incomplete != incomplete) continue;
         if (c.line.size() == line.size()) {
-          if (c.line == line || ((ignore_white_space != WS_EXACT || ignore_case) &&
-                                 !reference_lines_differ(c.line.c_str(), line.c_str())))
+          if (c.line == line ||
+              ((settings.ignore_white_space != WS_EXACT || settings.ignore_case) &&
+               !reference_lines_differ(c.line.c_str(), line.c_str())))
             found = k;
-        } else if (ignore_white_space != WS_EXACT &&
+        } else if (settings.ignore_white_space != WS_EXACT &&
                    !reference_lines_differ(c.line.c_str(), line.c_str())) {
           found = k;
         }
@@ -287,7 +291,7 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
         if (s.missing_newline && !ed_style()) s.starts.back()--;
         break;
       }
-      if (j == context && no_diff_means_no_output) break;
+      if (j == settings.context && settings.no_diff_means_no_output) break;
       q = s.data.find('\n', q) + 1;
     }
     s.valid = s.starts.size() - retained - 1;
@@ -349,14 +353,14 @@ TEST_F(line_stage_test, lines_differ_matches_the_reference) {
   white_space_mode const modes[] = {
       WS_EXACT, WS_TAB_EXPANSION, WS_TRAILING, WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};
   for (int round = 0; round < 60000; round++) {
-    ignore_white_space = modes[round % 6];
-    ignore_case = round / 6 % 2;
-    tabsize = std::vector<uint64_t>{8, 1, 3}[round / 12 % 3];
+    settings.ignore_white_space = modes[round % 6];
+    settings.ignore_case = round / 6 % 2;
+    settings.tabsize = std::vector<uint64_t>{8, 1, 3}[round / 12 % 3];
     std::string a = random_line(rng) + "\n", b = random_line(rng) + "\n";
     if (rng() % 2) b = a.substr(0, rng() % a.size()) + b;  // a common start
     ASSERT_EQ(lines_differ(a.c_str(), b.c_str()), reference_lines_differ(a.c_str(), b.c_str()))
-        << "mode " << ignore_white_space << " fold " << ignore_case << " tabsize " << tabsize
-        << " a \"" << a << "\" b \"" << b << "\"";
+        << "mode " << settings.ignore_white_space << " fold " << settings.ignore_case << " tabsize "
+        << settings.tabsize << " a \"" << a << "\" b \"" << b << "\"";
   }
 }
 
@@ -367,14 +371,14 @@ TEST_F(line_stage_test, every_table_matches_the_reference) {
   output_style_value const styles[] = {STYLE_NORMAL, STYLE_UNIFIED, STYLE_ED, STYLE_FORWARD_ED};
   for (int round = 0; round < 3000; round++) {
     reset_line_settings();
-    ignore_white_space = modes[rng() % 6];
-    ignore_case = rng() % 2;
-    strip_trailing_cr = rng() % 4 == 0;
-    output_style = styles[rng() % 4];
-    tabsize = std::vector<uint64_t>{8, 1, 3, 100}[rng() % 4];
-    context = std::vector<lin>{0, 1, 2, 5}[rng() % 4];
-    horizon_lines = context + std::vector<lin>{0, 0, 1, 3}[rng() % 4];
-    no_diff_means_no_output = rng() % 3 != 0;
+    settings.ignore_white_space = modes[rng() % 6];
+    settings.ignore_case = rng() % 2;
+    settings.strip_trailing_cr = rng() % 4 == 0;
+    settings.output_style = styles[rng() % 4];
+    settings.tabsize = std::vector<uint64_t>{8, 1, 3, 100}[rng() % 4];
+    settings.context = std::vector<lin>{0, 1, 2, 5}[rng() % 4];
+    settings.horizon_lines = settings.context + std::vector<lin>{0, 0, 1, 3}[rng() % 4];
+    settings.no_diff_means_no_output = rng() % 3 != 0;
     bool same_file = rng() % 20 == 0;
 
     std::vector<std::string> vocabulary;

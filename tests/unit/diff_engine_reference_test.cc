@@ -445,8 +445,8 @@ struct totals {
 void compare_engines(sequence const &a, sequence const &b, lin class_count, bool use_minimal,
                      bool use_heuristic, std::string const &what, totals &seen) {
   SCOPED_TRACE(what);
-  minimal = use_minimal;
-  speed_large_files = use_heuristic;
+  settings.minimal = use_minimal;
+  settings.speed_large_files = use_heuristic;
   sequence cls[2] = {a, b};
 
   flag_row r0(a.size()), r1(b.size());

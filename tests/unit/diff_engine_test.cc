@@ -54,7 +54,7 @@ struct class_pair {
     discard_confusing_lines(sides);
     search_context ctx;
     init_search_context(&ctx, sides);
-    compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, minimal, &ctx);
+    compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, settings.minimal, &ctx);
     free_search_context(&ctx);
   }
   void run() {
@@ -126,8 +126,8 @@ TEST_F(engine_test, minimal_scripts_are_as_short_as_the_lcs_allows) {
     sequence b =
         round % 2 ? random_sequence(rng, rng() % 40, alphabet) : mutated(rng, a, alphabet, 30);
     for (bool heuristic : {false, true}) {
-      minimal = true;
-      speed_large_files = heuristic;
+      settings.minimal = true;
+      settings.speed_large_files = heuristic;
       class_pair p(a, b);
       p.run();
       std::string what = "round " + std::to_string(round) + (heuristic ? " heuristic" : "");
@@ -159,8 +159,8 @@ TEST_F(engine_test, every_search_setting_gives_a_script_that_applies) {
     lin shortest = lin(a.size() + b.size()) - 2 * lcs_length(a, b);
     for (bool use_minimal : {false, true}) {
       for (bool heuristic : {false, true}) {
-        minimal = use_minimal;
-        speed_large_files = heuristic;
+        settings.minimal = use_minimal;
+        settings.speed_large_files = heuristic;
         class_pair p(a, b);
         p.run();
         std::string what =
@@ -225,7 +225,7 @@ TEST_F(engine_test, placement_of_changes) {
        {{1, 1, 1, 1}}},
   };
   for (auto const &c : cases) {
-    minimal = c.use_minimal;
+    settings.minimal = c.use_minimal;
     class_pair p(c.a, c.b);
     p.run();
     std::vector<expected_change> got;
@@ -332,8 +332,8 @@ TEST_F(engine_test, ugly_inputs_give_scripts_that_apply) {
   for (auto const &c : cases) {
     for (bool use_minimal : {false, true}) {
       reset_line_settings();
-      text = c.as_text;
-      minimal = use_minimal;
+      settings.text = c.as_text;
+      settings.minimal = use_minimal;
       loaded_pair p(c.a, c.b);
       ASSERT_FALSE(p.binary) << c.name;
       p.run_engine();

@@ -56,8 +56,8 @@ TEST_F(lines_test, missing_final_newline) {
   };
   for (auto const &c : cases) {
     reset_line_settings();
-    ignore_white_space = c.mode;
-    output_style = c.style;
+    settings.ignore_white_space = c.mode;
+    settings.output_style = c.style;
     loaded_pair p("x\ny", "x\ny\n");
     EXPECT_TRUE(p.sides[0].missing_newline) << c.name;
     EXPECT_FALSE(p.sides[1].missing_newline) << c.name;
@@ -88,7 +88,7 @@ TEST_F(lines_test, ed_styles_keep_the_appended_newline) {
   };
   for (auto const &c : cases) {
     reset_line_settings();
-    output_style = c.style;
+    settings.output_style = c.style;
     loaded_pair p("x\ny", "x\nz\n");
     ASSERT_EQ(p.sides[0].middle_lines, 1) << c.name;
     EXPECT_EQ(p.line(0, 0), c.last0) << c.name;
@@ -98,7 +98,7 @@ TEST_F(lines_test, ed_styles_keep_the_appended_newline) {
 }
 
 TEST_F(lines_test, strip_trailing_cr) {
-  strip_trailing_cr = true;
+  settings.strip_trailing_cr = true;
   {
     loaded_pair p("a\r\nb\r\nc\r", "a\nb\nc");
     EXPECT_EQ(p.sides[0].byte_count, 6u);
@@ -149,8 +149,8 @@ TEST_F(lines_test, classes_under_ignore_options) {
   };
   for (auto const &c : cases) {
     reset_line_settings();
-    ignore_white_space = c.mode;
-    ignore_case = c.fold;
+    settings.ignore_white_space = c.mode;
+    settings.ignore_case = c.fold;
     loaded_pair p("first\n" + c.a + "last\n", "first\n" + c.b + "last\n");
     if (c.equal && p.sides[0].middle_lines == 0) continue;  // byte-equal
     ASSERT_EQ(p.sides[0].middle_lines, 1) << c.name;
@@ -204,8 +204,8 @@ TEST_F(lines_test, long_blank_runs_are_classified_quickly) {
     if (child == 0) {
       alarm(10);
       reset_line_settings();
-      tabsize = c.tabs;
-      ignore_white_space = c.mode;
+      settings.tabsize = c.tabs;
+      settings.ignore_white_space = c.mode;
       bool equal;
       {
         loaded_pair p("first\n" + c.a + "last\n", "first\n" + c.b + "last\n");
@@ -252,9 +252,9 @@ TEST_F(lines_test, horizon_and_context_lines) {
   };
   for (auto const &c : cases) {
     reset_line_settings();
-    horizon_lines = c.horizon;
-    context = c.context;
-    no_diff_means_no_output = c.no_output;
+    settings.horizon_lines = c.horizon;
+    settings.context = c.context;
+    settings.no_diff_means_no_output = c.no_output;
     loaded_pair p(a, b);
     for (input_file const &s : p.sides) {
       EXPECT_EQ(s.prefix_lines, c.prefix) << c.name;
@@ -274,7 +274,7 @@ TEST_F(lines_test, horizon_and_context_lines) {
 }
 
 TEST_F(lines_test, file_shorter_than_context_keeps_all_prefix_lines) {
-  context = 100;
+  settings.context = 100;
   loaded_pair p("a\nb\nc\n", "a\nb\nd\n");
   EXPECT_EQ(p.sides[0].prefix_lines, 2);
   EXPECT_EQ(p.sides[0].line_starts_base, -2);
@@ -283,7 +283,7 @@ TEST_F(lines_test, file_shorter_than_context_keeps_all_prefix_lines) {
 }
 
 TEST_F(lines_test, ring_of_prefix_lines_keeps_the_last_ones_in_order) {
-  context = 3;
+  settings.context = 3;
   std::string common;
   for (int k = 0; k < 37; k++) common += "common " + std::to_string(k) + "\n";
   loaded_pair p(common + "old\n", common + "new\n");
@@ -336,7 +336,7 @@ TEST_F(lines_test, binary_test_looks_at_the_first_block_only) {
   };
   for (auto const &c : cases) {
     reset_line_settings();
-    text = c.as_text;
+    settings.text = c.as_text;
     loaded_pair p(c.a, c.b);
     EXPECT_EQ(p.binary, c.binary) << c.name;
     if (!c.binary) {
@@ -459,8 +459,8 @@ TEST_F(lines_test, lines_differ_under_every_mode) {
   };
   for (auto const &c : cases) {
     reset_line_settings();
-    ignore_white_space = c.mode;
-    ignore_case = c.fold;
+    settings.ignore_white_space = c.mode;
+    settings.ignore_case = c.fold;
     EXPECT_EQ(lines_differ(c.a, c.b), c.differ) << c.name;
     EXPECT_EQ(lines_differ(c.b, c.a), c.differ) << c.name << " (swapped)";
   }

@@ -2,11 +2,11 @@
 // globals written once, so every command line is parsed in a child process
 // that reports the settings back as "name=value" lines.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -45,26 +45,26 @@ std::string dump_settings() {
   auto put = [&out](std::string const &name, std::string const &value) {
     out += name + "=" + value + "\n";
   };
-  put("style", std::to_string(output_style));
-  put("context", std::to_string(context));
-  put("horizon", std::to_string(horizon_lines));
-  put("tabsize", std::to_string(tabsize));
-  put("half", std::to_string(sidemerge_half_width));
-  put("offset", std::to_string(sidemerge_column2_offset));
-  put("ws", std::to_string(ignore_white_space));
-  put("binary", files_can_be_treated_as_binary ? "1" : "0");
-  put("no_output", no_diff_means_no_output ? "1" : "0");
-  put("time_format", shown(time_format));
-  put("switch", shown(switch_string));
-  for (int i = 0; i < 3; i++) put("line" + std::to_string(i), shown(line_format[i]));
-  for (int i = 0; i < 4; i++) put("group" + std::to_string(i), shown(group_format[i]));
-  put("label0", shown(file_label[0]));
-  put("label1", shown(file_label[1]));
-  put("starting_file", shown(starting_file));
-  put("function_text", shown(function_regexp_list.pattern_text));
-  put("ignore_text", shown(ignore_regexp_list.pattern_text));
-  put("ignore_several", ignore_regexp_list.has_several ? "1" : "0");
-  put("merge_assist", sidemerge_merge_assist ? "1" : "0");
+  put("style", std::to_string(settings.output_style));
+  put("context", std::to_string(settings.context));
+  put("horizon", std::to_string(settings.horizon_lines));
+  put("tabsize", std::to_string(settings.tabsize));
+  put("half", std::to_string(settings.sidemerge_half_width));
+  put("offset", std::to_string(settings.sidemerge_column2_offset));
+  put("ws", std::to_string(settings.ignore_white_space));
+  put("binary", settings.files_can_be_treated_as_binary ? "1" : "0");
+  put("no_output", settings.no_diff_means_no_output ? "1" : "0");
+  put("time_format", shown(settings.time_format));
+  put("switch", shown(settings.switch_string));
+  for (int i = 0; i < 3; i++) put("line" + std::to_string(i), shown(settings.line_format[i]));
+  for (int i = 0; i < 4; i++) put("group" + std::to_string(i), shown(settings.group_format[i]));
+  put("label0", shown(settings.file_label[0]));
+  put("label1", shown(settings.file_label[1]));
+  put("starting_file", shown(settings.starting_file));
+  put("function_text", shown(settings.function_regexp_list.pattern_text));
+  put("ignore_text", shown(settings.ignore_regexp_list.pattern_text));
+  put("ignore_several", settings.ignore_regexp_list.has_several ? "1" : "0");
+  put("merge_assist", settings.sidemerge_merge_assist ? "1" : "0");
   return out;
 }
 
@@ -200,7 +200,8 @@ TEST(DiffOptions, WhiteSpace) {
       {"-E -w", {"-E", "-w"}, WS_ALL},
       {"-w -Z", {"-w", "-Z"}, WS_ALL},
       {"-Z -w", {"-Z", "-w"}, WS_ALL},
-      {"long forms", {"--ignore-tab-expansion", "--ignore-trailing-space"},
+      {"long forms",
+       {"--ignore-tab-expansion", "--ignore-trailing-space"},
        WS_TAB_EXPANSION_AND_TRAILING},
   };
   for (auto const &c : cases) {
@@ -226,7 +227,9 @@ TEST(DiffOptions, SideBySideColumns) {
       {"tab size 3", {"--tabsize=3"}, "63", "66"},
       {"same width twice", {"-W", "80", "-W", "80"}, "37", "40"},
       {"largest width and tab size", {"-W", max, "--tabsize", max}, "0", max},
-      {"largest width", {"-W", max, "-t"}, std::to_string(MAX_COLUMNS / 2 - 1),
+      {"largest width",
+       {"-W", max, "-t"},
+       std::to_string(MAX_COLUMNS / 2 - 1),
        std::to_string(MAX_COLUMNS / 2 + 2)},
   };
   for (auto const &c : cases) {
@@ -275,11 +278,7 @@ TEST(DiffOptions, IfdefFormats) {
        {"%=", "%<", "%>", "%<%>"},
        {"%l\\n", "-%l", "%l\\n"},
        "0"},
-      {"all line formats",
-       {"--line-format=L"},
-       {"%=", "%<", "%>", "%<%>"},
-       {"L", "L", "L"},
-       "0"},
+      {"all line formats", {"--line-format=L"}, {"%=", "%<", "%>", "%<%>"}, {"L", "L", "L"}, "0"},
       {"empty unchanged group",
        {"--unchanged-group-format="},
        {"", "%<", "%>", "%<%>"},
@@ -423,16 +422,16 @@ TEST(DiffOptions, TimeFormat) {
 std::function<std::string()> ignore_matches(std::vector<std::string> probes) {
   return [probes]() {
     std::string out = "matches=";
-    if (!ignore_regexp_list.pattern_text) return out + "\n";
+    if (!settings.ignore_regexp_list.pattern_text) return out + "\n";
     for (auto const &s : probes) {
-      regoff_t at = re_search(&ignore_regexp, s.data(), s.size(), 0, s.size(), nullptr);
+      regoff_t at = re_search(&settings.ignore_regexp, s.data(), s.size(), 0, s.size(), nullptr);
       out += at >= 0 ? "1" : "0";
     }
-    size_t cap = ignore_regexp_list.pattern_capacity;
+    size_t cap = settings.ignore_regexp_list.pattern_capacity;
     bool power_of_two = cap >= 2 && (cap & (cap - 1)) == 0;
     out += std::string("\ncapacity_ok=") +
-           (power_of_two && cap > ignore_regexp_list.pattern_length ? "1" : "0") +
-           "\nfastmap=" + (ignore_regexp.fastmap ? "1" : "0") + "\n";
+           (power_of_two && cap > settings.ignore_regexp_list.pattern_length ? "1" : "0") +
+           "\nfastmap=" + (settings.ignore_regexp.fastmap ? "1" : "0") + "\n";
     return out;
   };
 }
@@ -446,15 +445,20 @@ TEST(DiffOptions, IgnorePatterns) {
   } const cases[] = {
       {"one", {"-I", "^al"}, "^al", "0", "10000"},
       {"two", {"-I", "^al", "--ignore-matching-lines=ta$"}, "^al\\|ta$", "1", "11000"},
-      {"bad one dropped between good ones", {"-I", "^al", "-I", "[", "-I", "gam"},
-       "^al\\|gam", "1", "10010"},
+      {"bad one dropped between good ones",
+       {"-I", "^al", "-I", "[", "-I", "gam"},
+       "^al\\|gam",
+       "1",
+       "10010"},
       {"only a bad one", {"-I", "\\("}, "<null>", "0", "00000"},
       {"empty first pattern still joins", {"-I", "", "-I", "zzz"}, "\\|zzz", "1", "11111"},
       {"newline separates alternatives", {"-I", "beta\ngamma"}, "beta\\ngamma", "0", "01010"},
       {"plus and interval operators", {"-I", "^a\\+l\\{1\\}p"}, "^a\\+l\\{1\\}p", "0", "10000"},
       {"long patterns grow the text",
        {"-I", std::string(100, 'q'), "-I", std::string(200, 'r'), "-I", "beta"},
-       nullptr, "1", "01000"},
+       nullptr,
+       "1",
+       "01000"},
   };
   for (auto const &c : cases) {
     parsed p = parse(with_operands(c.args), "C", ignore_matches(probes));
@@ -472,8 +476,8 @@ TEST(DiffOptions, IgnorePatterns) {
 }
 
 TEST(DiffOptions, BadPatternIsReportedAndDropped) {
-  re_syntax_options = RE_BK_PLUS_QM | RE_CHAR_CLASSES | RE_HAT_LISTS_NOT_NEWLINE |
-                      RE_INTERVALS | RE_NEWLINE_ALT | RE_NO_POSIX_BACKTRACKING;
+  re_syntax_options = RE_BK_PLUS_QM | RE_CHAR_CLASSES | RE_HAT_LISTS_NOT_NEWLINE | RE_INTERVALS |
+                      RE_NEWLINE_ALT | RE_NO_POSIX_BACKTRACKING;
   re_pattern_buffer probe = {};
   char const *complaint = re_compile_pattern("\\(", 2, &probe);
   ASSERT_NE(complaint, nullptr);
@@ -516,8 +520,8 @@ TEST(DiffOptions, ExcludeOptionsFollowFileNameCase) {
 
 TEST(DiffOptions, ExclusionTakesTheCaseRuleInForceWhenRead) {
   auto probe = []() {
-    return std::string("excludes_lower=") + (excluded_file_name(excluded, "abc") ? "1" : "0") +
-           "\n";
+    return std::string("excludes_lower=") +
+           (excluded_file_name(settings.excluded, "abc") ? "1" : "0") + "\n";
   };
   struct {
     char const *name;
@@ -527,7 +531,8 @@ TEST(DiffOptions, ExclusionTakesTheCaseRuleInForceWhenRead) {
       {"case rule before the pattern", {"--ignore-file-name-case", "-x", "A*"}, "1"},
       {"case rule after the pattern", {"-x", "A*", "--ignore-file-name-case"}, "0"},
       {"case rule switched off again",
-       {"--ignore-file-name-case", "--no-ignore-file-name-case", "--exclude=A*"}, "0"},
+       {"--ignore-file-name-case", "--no-ignore-file-name-case", "--exclude=A*"},
+       "0"},
       {"exact case", {"-x", "a*"}, "1"},
   };
   for (auto const &c : cases) {

@@ -35,10 +35,11 @@ struct side_text {
 };
 
 struct fixture {
+  input_file sides[2] = {};
   side_text s0, s1;
   std::vector<change_record> changes;
   fixture(std::string t0, std::string t1, std::vector<change_record> c, lin prefix = 0)
-      : s0(std::move(t0), prefix, &files[0]), s1(std::move(t1), prefix, &files[1]), changes(c) {
+      : s0(std::move(t0), prefix, &sides[0]), s1(std::move(t1), prefix, &sides[1]), changes(c) {
     for (size_t i = 0; i < changes.size(); i++)
       changes[i].link = i + 1 < changes.size() ? &changes[i + 1] : nullptr;
   }
@@ -65,19 +66,21 @@ change_record change(lin line0, lin line1, lin deleted, lin inserted) {
 
 TEST(DiffPrinters, WorkedExampleInEveryFormat) {
   fixture f("a\nb\nc\nd\ne\n", "a\nx\nc\nd\ne\nf\n", {change(1, 1, 1, 1), change(5, 5, 0, 1)});
-  EXPECT_EQ(capture([&] { print_normal_script(f.script()); }), "2c2\n< b\n---\n> x\n5a6\n> f\n");
-  EXPECT_EQ(capture([&] { pr_forward_ed_script(f.script()); }), "c2\nx\n.\na5\nf\n.\n");
-  EXPECT_EQ(capture([&] { print_rcs_script(f.script()); }), "d2 1\na2 1\nx\na5 1\nf\n");
+  EXPECT_EQ(capture([&] { print_normal_script(f.sides, f.script()); }),
+            "2c2\n< b\n---\n> x\n5a6\n> f\n");
+  EXPECT_EQ(capture([&] { print_forward_ed_script(f.sides, f.script()); }), "c2\nx\n.\na5\nf\n.\n");
+  EXPECT_EQ(capture([&] { print_rcs_script(f.sides, f.script()); }), "d2 1\na2 1\nx\na5 1\nf\n");
   fixture r("a\nb\nc\nd\ne\n", "a\nx\nc\nd\ne\nf\n", {change(5, 5, 0, 1), change(1, 1, 1, 1)});
-  EXPECT_EQ(capture([&] { print_ed_script(r.script()); }), "5a\nf\n.\n2c\nx\n.\n");
+  EXPECT_EQ(capture([&] { print_ed_script(r.sides, r.script()); }), "5a\nf\n.\n2c\nx\n.\n");
 }
 
 TEST(DiffPrinters, NumbersCountTheStrippedPrefix) {
   // 100 common lines were stripped; index 0 is line 101.
   fixture f("b\nc\n", "c\nd\n", {change(0, 0, 1, 0), change(2, 1, 0, 1)}, 100);
-  EXPECT_EQ(capture([&] { print_normal_script(f.script()); }), "101d100\n< b\n102a102\n> d\n");
-  EXPECT_EQ(capture([&] { pr_forward_ed_script(f.script()); }), "d101\na102\nd\n.\n");
-  EXPECT_EQ(capture([&] { print_rcs_script(f.script()); }), "d101 1\na102 1\nd\n");
+  EXPECT_EQ(capture([&] { print_normal_script(f.sides, f.script()); }),
+            "101d100\n< b\n102a102\n> d\n");
+  EXPECT_EQ(capture([&] { print_forward_ed_script(f.sides, f.script()); }), "d101\na102\nd\n.\n");
+  EXPECT_EQ(capture([&] { print_rcs_script(f.sides, f.script()); }), "d101 1\na102 1\nd\n");
 }
 
 TEST(DiffPrinters, NumberRanges) {
@@ -93,7 +96,7 @@ TEST(DiffPrinters, NumberRanges) {
       {"empty range after line 3", 3, 2, "3"},
   };
   for (auto const &c : cases)
-    EXPECT_EQ(capture([&] { print_number_range(',', &files[0], c.a, c.b); }), c.want) << c.name;
+    EXPECT_EQ(capture([&] { print_number_range(',', &f.sides[0], c.a, c.b); }), c.want) << c.name;
 }
 
 TEST(DiffPrinters, HunkKinds) {
@@ -112,14 +115,14 @@ TEST(DiffPrinters, HunkKinds) {
       {"blank and real line", change(1, 1, 2, 0), true, HUNK_DELETES},
   };
   for (auto c : cases) {
-    ignore_blank_lines = c.blank;
+    settings.ignore_blank_lines = c.blank;
     lin first0, last0, first1, last1;
-    EXPECT_EQ(analyze_hunk(&c.c, &first0, &last0, &first1, &last1), c.want) << c.name;
+    EXPECT_EQ(analyze_hunk(f.sides, &c.c, &first0, &last0, &first1, &last1), c.want) << c.name;
     EXPECT_EQ(first0, c.c.line0) << c.name;
     EXPECT_EQ(last0, c.c.line0 + c.c.deleted - 1) << c.name;
     EXPECT_EQ(last1, c.c.line1 + c.c.inserted - 1) << c.name;
   }
-  ignore_blank_lines = false;
+  settings = {};
 }
 
 // The regex search takes an int length. A line longer than that cannot be
@@ -134,21 +137,18 @@ TEST(DiffPrinters, LineTooLongForTheRegexIsNotIgnorable) {
   memcpy(text, "#abcd", 5);
   text[length - 1] = '\n';
   char const *starts[2] = {text, text + length};
-  files[0] = input_file{};
-  files[0].line_starts = starts;
-  files[0].valid_lines = 1;
-  files[1] = files[0];
-  re_pattern_buffer saved_buffer = ignore_regexp;
-  char *saved_text = ignore_regexp_list.pattern_text;
-  ignore_regexp = re_pattern_buffer{};
-  ASSERT_EQ(re_compile_pattern("^#", 2, &ignore_regexp), nullptr);
-  ignore_regexp_list.pattern_text = const_cast<char *>("^#");
+  input_file sides[2] = {};
+  sides[0].line_starts = starts;
+  sides[0].valid_lines = 1;
+  sides[1] = sides[0];
+  settings = {};
+  ASSERT_EQ(re_compile_pattern("^#", 2, &settings.ignore_regexp), nullptr);
+  settings.ignore_regexp_list.pattern_text = const_cast<char *>("^#");
   change_record c = change(0, 0, 1, 0);
   lin first0, last0, first1, last1;
-  EXPECT_EQ(analyze_hunk(&c, &first0, &last0, &first1, &last1), HUNK_DELETES);
-  regfree(&ignore_regexp);
-  ignore_regexp = saved_buffer;
-  ignore_regexp_list.pattern_text = saved_text;
+  EXPECT_EQ(analyze_hunk(sides, &c, &first0, &last0, &first1, &last1), HUNK_DELETES);
+  regfree(&settings.ignore_regexp);
+  settings = {};
   munmap(text, length);
 }
 
@@ -173,14 +173,14 @@ TEST(DiffPrinters, LineShaping) {
       {"empty flag, no marker", "x", false, false, false, "", "x"},
   };
   for (auto const &c : cases) {
-    expand_tabs = c.expand;
-    initial_tab = c.tab;
-    suppress_blank_empty = c.blank_empty;
-    tabsize = 8;
+    settings.expand_tabs = c.expand;
+    settings.initial_tab = c.tab;
+    settings.suppress_blank_empty = c.blank_empty;
+    settings.tabsize = 8;
     char const *line[2] = {c.line.data(), c.line.data() + c.line.size()};
     EXPECT_EQ(capture([&] { print_1_line(c.flag, line); }), c.want) << c.name;
   }
-  expand_tabs = initial_tab = suppress_blank_empty = false;
+  settings = {};
 }
 
 TEST(DiffPrinters, NameQuoting) {

@@ -17,18 +17,10 @@
 // Puts every setting the input, line and engine stages read back to the
 // values of a plain `diff a b` run.
 inline void reset_line_settings() {
-  output_style = STYLE_NORMAL;
-  context = 0;
-  horizon_lines = 0;
-  tabsize = 8;
-  ignore_white_space = WS_EXACT;
-  ignore_case = false;
-  strip_trailing_cr = false;
-  text = false;
-  minimal = false;
-  speed_large_files = false;
-  no_diff_means_no_output = true;
-  function_regexp_list.pattern_text = nullptr;
+  settings = {};
+  settings.output_style = STYLE_NORMAL;
+  settings.tabsize = 8;
+  settings.no_diff_means_no_output = true;
 }
 
 // A pair read from two scratch files (or the same file twice).
