@@ -6,6 +6,7 @@
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
 #include "src/diff/line_tables.h"
+#include "src/diff/lines.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
 // The settings that depend on several options, settled in one place once the
-// whole command line is read, and the rules that turn the operands into the
-// pairs of names that are compared.
+// whole command line is read.
 #include <time.h>
 
 #include <clocale>
@@ -8,6 +7,7 @@
 #include "lib/error.h"
 #include "lib/quote.h"
 #include "lib/xalloc.h"
+#include "src/diff/alloc.h"
 #include "src/diff/diff.h"
 #include "src/diff/options.h"
 
@@ -110,31 +110,4 @@ char *option_list(char **words, int count) {
   }
   *p = '\0';
   return result;
-}
-
-void set_mtime_to_now(struct stat *st) {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  st->st_mtim = now;
-}
-
-int compare_operands(int argc, char **argv, int first_operand) {
-  char const *from_file = command_line.from_file;
-  char const *to_file = command_line.to_file;
-  int operands = argc - first_operand;
-  if (from_file && to_file) fatal(N_("--from-file and --to-file both specified"));
-
-  if (from_file || to_file) {
-    int status = EXIT_SAME;
-    for (int i = first_operand; i < argc; i++) {
-      int s = from_file ? compare_files(nullptr, from_file, argv[i])
-                        : compare_files(nullptr, argv[i], to_file);
-      if (status < s) status = s;
-    }
-    return status;
-  }
-
-  if (operands < 2) try_help(N_("missing operand after '%s'"), argv[argc - 1]);
-  if (operands > 2) try_help(N_("extra operand '%s'"), argv[first_operand + 2]);
-  return compare_files(nullptr, argv[first_operand], argv[first_operand + 1]);
 }

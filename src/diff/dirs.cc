@@ -9,7 +9,9 @@
 
 #include "lib/error.h"
 #include "lib/xalloc.h"
-#include "src/diff/file_tests.h"
+#include "src/diff/file_identity.h"
+#include "src/diff/messages.h"
+#include "src/diff/pairing.h"
 
 // The locale's order is used until a collation fails; set again by every
 // sort and every search.

@@ -1,10 +1,17 @@
-// The pieces of the directory walk that tests drive directly: one
-// directory's names, the name order, and the loop test.
+// The directory walk (dirs.cc): the comparison of two directories, and the
+// pieces tests drive directly: one directory's names, the name order, and
+// the loop test.
 #pragma once
 
 #include <cstddef>
 
 #include "src/diff/diff.h"
+
+// Compares the entries of the two directories of PAIR, handing each pair of
+// names to HANDLER; returns the worst status.
+typedef int (*pair_handler)(file_pair const *, char const *, char const *);
+int diff_dirs(file_pair const *pair, pair_handler handler);
+char *find_dir_file_pathname(char const *dir, char const *name);
 
 // The names of one directory, in the order the directory delivered them.
 struct name_list {

@@ -7,6 +7,9 @@
 #include <climits>
 
 #include "src/diff/diff.h"
+#include "src/diff/formats.h"
+#include "src/diff/hunks.h"
+#include "src/diff/output.h"
 
 namespace {
 

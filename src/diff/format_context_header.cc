@@ -6,6 +6,8 @@
 
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/formats.h"
+#include "src/diff/output.h"
 
 // Room for a formatted time stamp, its NUL included; a longer result falls
 // back to the seconds-and-nanoseconds form.

@@ -5,6 +5,9 @@
 #include <cinttypes>
 
 #include "src/diff/diff.h"
+#include "src/diff/formats.h"
+#include "src/diff/hunks.h"
+#include "src/diff/output.h"
 
 static void print_normal_hunk(input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;

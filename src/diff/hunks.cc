@@ -1,12 +1,17 @@
 // Hunks of an edit script: user-visible line numbers and ranges, whether a
 // hunk deletes, inserts or changes lines (or holds only ignorable lines),
 // and the one walk that cuts a script into hunks for a format's printer.
+#include "src/diff/hunks.h"
+
 #include <cctype>
 #include <cinttypes>
 #include <limits>
 
 #include "lib/error.h"
 #include "src/diff/diff.h"
+#include "src/diff/messages.h"
+#include "src/diff/output.h"
+#include "src/diff/test_hooks.h"
 
 lin translate_line_number(input_file const *file, lin i) { return i + file->prefix_lines + 1; }
 
@@ -53,7 +58,8 @@ static bool line_is_ignorable(char const *const *line, bool skip_white_space) {
   return false;
 }
 
-int analyze_hunk(input_file const sides[2], change_record *hunk, lin *first0, lin *last0, lin *first1, lin *last1) {
+int analyze_hunk(input_file const sides[2], change_record *hunk, lin *first0, lin *last0,
+                 lin *first1, lin *last1) {
   bool trivial = settings.ignore_blank_lines || ignore_pattern_present();
   bool skip_white_space = settings.ignore_blank_lines && settings.ignore_white_space >= WS_TRAILING;
   lin show_from = 0, show_to = 0;

@@ -1,6 +1,9 @@
 // Reading each side of a pair whole into one buffer, and the binary test:
 // a pair is compared as bytes when the first block of either side holds a
 // NUL byte.
+
+#include "src/diff/input.h"
+
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -9,6 +12,8 @@
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
 #include "src/diff/line_tables.h"
+#include "src/diff/lines.h"
+#include "src/diff/messages.h"
 
 void file_block_read(input_file *file, size_t size) {
   if (size == 0 || file->at_eof) return;

@@ -5,6 +5,7 @@
 
 #include "src/diff/diff.h"
 #include "src/diff/line_tables.h"
+#include "src/diff/lines.h"
 
 byte_tables const &locale_bytes() {
   // The locale is settled at start-up, before any pair is read.

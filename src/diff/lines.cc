@@ -1,10 +1,14 @@
 // Reading both sides to the end, the common prefix and suffix that are never
 // hashed, and the line tables with the prefix lines kept for context.
+
+#include "src/diff/lines.h"
+
 #include <algorithm>
 #include <cstdint>
 
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/input.h"
 #include "src/diff/line_tables.h"
 
 typedef uint64_t word;

@@ -1,9 +1,12 @@
 // Pair-level notices ("Only in ...", "Files ... differ") and diff's fatal
 // errors. While output goes through the paginator, notices wait in a queue
 // and appear after all paginated output; every fatal path prints it first.
+#include "src/diff/messages.h"
+
 #include "lib/error.h"
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/output.h"
 
 // One queued notice: the link, then five NUL-terminated strings back to
 // back (untranslated format and four arguments, absent ones empty).
@@ -76,14 +79,3 @@ void fatal(char const *message_text) {
   error(EXIT_TROUBLE, 0, "%s", _(message_text));
   abort();
 }
-
-char *concat(char const *a, char const *b, char const *c) {
-  size_t la = strlen(a), lb = strlen(b), lc = strlen(c);
-  char *r = static_cast<char *>(xmalloc(la + lb + lc + 1));
-  memcpy(r, a, la);
-  memcpy(r + la, b, lb);
-  memcpy(r + la + lb, c, lc + 1);
-  return r;
-}
-
-void *zalloc(size_t size) { return xzalloc(size); }

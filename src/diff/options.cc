@@ -13,6 +13,7 @@
 #include "lib/error.h"
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/messages.h"
 
 command_line_state command_line;
 

@@ -1,8 +1,9 @@
 // The output channel of one file pair: standard output, or a pipe into the
-// paginator; the pair header of recursive runs; and the quoting of file
-// names in headers. Every format printer writes through `outfile`.
-#include <signal.h>
-#include <sys/wait.h>
+// paginator (paginator.cc); the pair header of recursive runs; and the
+// quoting of file names in headers. Every format printer writes through
+// `outfile`.
+#include "src/diff/output.h"
+
 #include <unistd.h>
 
 #include <cctype>
@@ -11,10 +12,7 @@
 #include "lib/error.h"
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
-
-#ifndef LW_PR_PROGRAM
-#define LW_PR_PROGRAM "/bin/pr"
-#endif
+#include "src/diff/formats.h"
 
 FILE *outfile;
 char const change_letter[4] = {0, 'd', 'a', 'c'};
@@ -22,11 +20,6 @@ char const change_letter[4] = {0, 'd', 'a', 'c'};
 static char const *current_name0;
 static char const *current_name1;
 static bool currently_recursive;
-static pid_t pr_pid;
-static char const pr_program[] = LW_PR_PROGRAM;
-// SIGPIPE is ignored while the paginator pipe is open, so that a paginator
-// that ends early is reported by its status rather than killing the run.
-static struct sigaction saved_sigpipe;
 
 void prepare_stdout(void) {
   static bool done;
@@ -104,22 +97,6 @@ char const *c_escape(char const *text) {
   return result;
 }
 
-// The child side of the paginator: its standard input is the pipe.
-[[noreturn]] static void run_paginator(int const pipes[2], char const *header) {
-  close(pipes[1]);
-  if (pipes[0] != STDIN_FILENO) {
-    if (dup2(pipes[0], STDIN_FILENO) < 0) {
-      // Reported here without the message queue: the parent still owns it.
-      error(0, errno, "dup2");
-      _exit(EXIT_TROUBLE);
-    }
-    close(pipes[0]);
-  }
-  sigaction(SIGPIPE, &saved_sigpipe, nullptr);
-  execl(pr_program, pr_program, "-h", header, static_cast<char *>(nullptr));
-  _exit(errno == ENOENT ? 127 : 126);
-}
-
 void begin_output(input_file const sides[2]) {
   if (outfile) return;
 
@@ -130,20 +107,7 @@ void begin_output(input_file const sides[2]) {
   snprintf(header, size, "diff%s %s %s", switches, names[0], names[1]);
 
   if (settings.paginate) {
-    // Nothing buffered may be written twice, once by each process.
-    if (fflush(stdout) != 0) pfatal_with_name(_("write failed"));
-    int pipes[2];
-    if (pipe(pipes) != 0) pfatal_with_name("pipe");
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &saved_sigpipe);
-    pr_pid = fork();
-    if (pr_pid < 0) pfatal_with_name("fork");
-    if (pr_pid == 0) run_paginator(pipes, header);
-    close(pipes[0]);
-    outfile = fdopen(pipes[1], "w");
-    if (!outfile) pfatal_with_name("fdopen");
+    outfile = open_paginator(header);
   } else {
     outfile = stdout;
     if (currently_recursive) printf("%s\n", header);
@@ -158,38 +122,7 @@ void begin_output(input_file const sides[2]) {
 }
 
 void finish_output(void) {
-  if (outfile && outfile != stdout) {
-    // A write error is usually the paginator having ended; its own status
-    // says why, so wait for it before blaming the pipe.
-    bool write_error = ferror(outfile) != 0;
-    int close_errno = 0;
-    if (fclose(outfile) != 0 && !write_error) close_errno = errno ? errno : EIO;
-    int wstatus;
-    pid_t got;
-    do got = waitpid(pr_pid, &wstatus, 0);
-    while (got < 0 && errno == EINTR);
-    if (got < 0) pfatal_with_name("waitpid");
-    sigaction(SIGPIPE, &saved_sigpipe, nullptr);
-
-    int status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : INT_MAX;
-    if (status != 0) {
-      print_message_queue();
-      if (status == 126)
-        error(EXIT_TROUBLE, 0, _("subsidiary program '%s' could not be invoked"), pr_program);
-      else if (status == 127)
-        error(EXIT_TROUBLE, 0, _("subsidiary program '%s' not found"), pr_program);
-      else if (status == INT_MAX)
-        error(EXIT_TROUBLE, 0, _("subsidiary program '%s' failed"), pr_program);
-      else
-        error(EXIT_TROUBLE, 0, _("subsidiary program '%s' failed (exit status %d)"), pr_program,
-              status);
-    }
-    if (write_error) fatal("write failed");
-    if (close_errno) {
-      errno = close_errno;
-      pfatal_with_name(_("write failed"));
-    }
-  }
+  if (outfile && outfile != stdout) close_paginator(outfile);
   outfile = nullptr;
 }
 

@@ -1,12 +1,21 @@
-// Operand pairing: what each of two names denotes, the rules under which a
-// missing file stands for an empty one, and how the pair is compared (two
-// files, two directories, or a notice about entries that cannot be compared).
+// Operand pairing: the rules that turn the operands into pairs of names,
+// what each of two names denotes, the rules under which a missing file
+// stands for an empty one, and how the pair is compared (two files, two
+// directories, or a notice about entries that cannot be compared).
+#include "src/diff/pairing.h"
+
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include "lib/error.h"
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
-#include "src/diff/file_tests.h"
+#include "src/diff/dirs.h"
+#include "src/diff/file_identity.h"
+#include "src/diff/messages.h"
+#include "src/diff/options.h"
+#include "src/diff/two_files.h"
 
 // The error number recorded in a descriptor marker, or 0 for none.
 static int recorded_error(int desc) { return desc <= -3 ? -3 - desc : 0; }
@@ -322,4 +331,31 @@ char *xreadlink(char const *name) {
     if (size > SIZE_MAX / 2) xalloc_die();
     size *= 2;
   }
+}
+
+void set_mtime_to_now(struct stat *st) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  st->st_mtim = now;
+}
+
+int compare_operands(int argc, char **argv, int first_operand) {
+  char const *from_file = command_line.from_file;
+  char const *to_file = command_line.to_file;
+  int operands = argc - first_operand;
+  if (from_file && to_file) fatal(N_("--from-file and --to-file both specified"));
+
+  if (from_file || to_file) {
+    int status = EXIT_SAME;
+    for (int i = first_operand; i < argc; i++) {
+      int s = from_file ? compare_files(nullptr, from_file, argv[i])
+                        : compare_files(nullptr, argv[i], to_file);
+      if (status < s) status = s;
+    }
+    return status;
+  }
+
+  if (operands < 2) try_help(N_("missing operand after '%s'"), argv[argc - 1]);
+  if (operands > 2) try_help(N_("extra operand '%s'"), argv[first_operand + 2]);
+  return compare_files(nullptr, argv[first_operand], argv[first_operand + 1]);
 }

@@ -4,6 +4,7 @@
 // change_record.
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/engine.h"
 
 namespace {
 

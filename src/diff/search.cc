@@ -4,6 +4,7 @@
 // heuristic bound the time on large inputs.
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/engine.h"
 
 namespace {
 

@@ -20,9 +20,12 @@
 #include <vector>
 
 #include "lib/error.h"
-#include "tests/fuzz/coverage_bounds.h"
 #include "lib/startup.h"
 #include "src/diff/diff.h"
+#include "src/diff/messages.h"
+#include "src/diff/options.h"
+#include "src/diff/pairing.h"
+#include "tests/fuzz/coverage_bounds.h"
 
 extern "C" {
 void __sanitizer_set_death_callback(void (*callback)(void));
@@ -157,7 +160,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
   atexit(remove_tree);
   counters = coverage_counters(&counter_count);
   if (counters) {
-    void *m = mmap(nullptr, counter_count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void *m =
+        mmap(nullptr, counter_count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (m != MAP_FAILED) shared_counters = static_cast<uint8_t *>(m);
   }
   return 0;

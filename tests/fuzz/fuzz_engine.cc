@@ -18,6 +18,12 @@
 
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/engine.h"
+#include "src/diff/formats.h"
+#include "src/diff/input.h"
+#include "src/diff/lines.h"
+#include "src/diff/output.h"
+#include "src/diff/two_files.h"
 
 // A failed check: say which, then abort so that libFuzzer keeps the input.
 #define CHECK(cond)                                                                   \

@@ -18,6 +18,7 @@
 #include "lib/startup.h"
 #include "src/diff/diff.h"
 #include "src/diff/options.h"
+#include "src/diff/pairing.h"
 
 namespace {
 

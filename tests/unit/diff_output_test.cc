@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "src/diff/diff.h"
+#include "src/diff/formats.h"
+#include "src/diff/hunks.h"
+#include "src/diff/output.h"
 
 namespace {
 

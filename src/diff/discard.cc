@@ -3,6 +3,7 @@
 // only mislead the search when they sit among such lines.
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/engine.h"
 #include "src/diff/line_tables.h"
 
 namespace {

@@ -1,13 +1,22 @@
 // The run of one pair of ordinary files: a byte comparison when bytes can
 // settle the answer, else lines through the engine, then a one-line report
 // or the differences in the chosen style. Everything is released here.
+
+#include "src/diff/two_files.h"
+
 #include <cstdint>
 
 #include "lib/block_read.h"
 #include "lib/error.h"
 #include "lib/xalloc.h"
+#include "src/diff/alloc.h"
 #include "src/diff/diff.h"
-
+#include "src/diff/engine.h"
+#include "src/diff/formats.h"
+#include "src/diff/hunks.h"
+#include "src/diff/input.h"
+#include "src/diff/messages.h"
+#include "src/diff/output.h"
 
 static char const *side_label(input_file const sides[2], int i) {
   return settings.file_label[i] ? settings.file_label[i] : sides[i].name;

@@ -1,0 +1,27 @@
+// The output channel of one pair (output.cc, paginator.cc) and the
+// printing of lines and names.
+#pragma once
+
+#include <cstdio>
+
+#include "src/diff/diff.h"
+
+extern FILE *outfile;
+extern char const change_letter[4];
+// Gives standard output a large buffer when it is not a terminal; called
+// before the first notice or pair is printed. Safe to call again.
+void prepare_stdout(void);
+void setup_output(char const *name0, char const *name1, bool recursive_pair);
+void begin_output(input_file const sides[2]);
+void finish_output(void);
+void print_1_line(char const *line_flag, char const *const *line);
+void output_1_line(char const *base, char const *limit, char const *flag_format,
+                   char const *line_flag);
+int c_escape_char(unsigned char c);
+char const *c_escape(char const *text);
+
+// ---- paginator.cc
+// Starts the paginator with HEADER as its title; returns the pipe into it.
+FILE *open_paginator(char const *header);
+// Closes OUT and waits for the paginator; ends the run when it failed.
+void close_paginator(FILE *out);

@@ -1,0 +1,8 @@
+// Hooks into diff's internals that only tests and debugging sessions use;
+// no product code includes this header.
+#pragma once
+
+#include "src/diff/diff.h"
+
+// Prints the edit script, one change a line, on standard error.
+void debug_script(change_record *script);
