@@ -90,7 +90,7 @@ for pair in "equal:$equal_a:$equal_b" "near-end:$equal_a:$near_end" "1%:$equal_a
     printf '%-10s %-14s %9s %7s\n' "$name" "bytecheck${modes[m]:+ ${modes[m]}}" "$t" "$ratio"
   done
 done
-echo "targets on the equal pair: bytecheck -s within 1.15x of the floor, bytecheck within 1.3x"
+echo "targets on the equal pair: bytecheck, bytecheck -s and bytecheck -l within 1.05x of the floor"
 rm -f "$listing"
 
 if [[ ${KEEP:-0} != 1 ]]; then

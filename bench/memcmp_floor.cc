@@ -1,6 +1,6 @@
-// The floor for comparing two files: read both in 256 KiB blocks and
-// compare each pair of blocks with memcmp, reading to the end. Exit status
-// 0 when equal, 1 when different, 2 on trouble.
+// The floor for comparing two files: read both in 256 KiB blocks into
+// page-aligned buffers and compare each pair of blocks with memcmp, reading
+// to the end. Exit status 0 when equal, 1 when different, 2 on trouble.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,7 +33,15 @@ int main(int argc, char **argv) {
     return 2;
   }
   size_t const block = 256 * 1024;
-  char *b0 = static_cast<char *>(malloc(block)), *b1 = static_cast<char *>(malloc(block));
+  // Page-aligned: the kernel copies into buffers a few bytes past a page
+  // boundary markedly slower, and a floor must not share that slowness.
+  size_t const page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  char *b0 = static_cast<char *>(aligned_alloc(page, block));
+  char *b1 = static_cast<char *>(aligned_alloc(page, block));
+  if (!b0 || !b1) {
+    perror("aligned_alloc");
+    return 2;
+  }
   long long differing_blocks = 0;
   for (;;) {
     size_t n0 = read_full(fd0, b0, block), n1 = read_full(fd1, b1, block);

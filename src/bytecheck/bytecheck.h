@@ -35,7 +35,7 @@ struct bytecheck_settings {
   bool opt_print_bytes = false;
   // Bytes read per block from each file.
   size_t buf_size = 0;
-  // One word-aligned buffer per file, each with at least one spare word past
+  // One page-aligned buffer per file, each with at least one spare word past
   // buf_size bytes for the comparison sentinel.
   uint64_t *buffer[2] = {};
   // Memo of file_position: the skip seek is made once per file.
@@ -99,6 +99,10 @@ size_t block_compare(void const *p0, void const *p1);
 
 // As block_compare, adding to *LINE_NUMBER the newlines before the difference.
 size_t block_compare_and_count(void const *p0, void const *p1, int64_t *line_number);
+
+// Whether the two scans above use 32-byte vectors: set at start-up where
+// the machine has them; tests clear it to check the 16-byte scans as well.
+extern bool block_compare_wide;
 
 // The same two scans a word at a time without vector registers; the two
 // above use them on machines that have none.

@@ -66,11 +66,18 @@ static void allocate_buffers(void) {
   if (settings.buf_size < min_buf_size)
     settings.buf_size =
         (min_buf_size + settings.buf_size - 1) / settings.buf_size * settings.buf_size;
-  // Room for the sentinel and for the comparison's look-ahead past it.
-  size_t words = (settings.buf_size + COMPARE_OVERREAD + 7) / sizeof(uint64_t);
-  // Zero-filled so the sentinel never copies an unset byte.
-  settings.buffer[0] = static_cast<uint64_t *>(xcalloc(words, 2 * sizeof(uint64_t)));
-  settings.buffer[1] = settings.buffer[0] + words;
+  // Both buffers start on a page boundary: the kernel copies into such
+  // buffers markedly faster than into ones a few bytes past it. Each keeps
+  // room for the sentinel and for the comparison's look-ahead past it.
+  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  if (page == 0 || page > 1 << 24 || (page & (page - 1)) != 0) page = 4096;
+  size_t stride = (settings.buf_size + COMPARE_OVERREAD + 8 + page - 1) & ~(page - 1);
+  // Zero-filled so the sentinel never copies an unset byte; one spare page
+  // leaves room to round the start up.
+  char *block = static_cast<char *>(xcalloc(2 * (stride / page) + 1, page));
+  uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(uintptr_t{page} - 1);
+  settings.buffer[0] = reinterpret_cast<uint64_t *>(start);
+  settings.buffer[1] = reinterpret_cast<uint64_t *>(start + stride);
 }
 
 void open_inputs(void) {
