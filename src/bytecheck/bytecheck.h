@@ -41,6 +41,9 @@ struct bytecheck_settings {
   // Memo of file_position: the skip seek is made once per file.
   bool position_known[2] = {};
   int64_t skip_position[2] = {};
+  // Both operands are one regular standard input, read at two positions
+  // of their own (pread) because the descriptor has only one.
+  bool shared_input = false;
 };
 
 extern bytecheck_settings settings;

@@ -1,6 +1,9 @@
 // The comparison: skip what could not be skipped by seeking, compare both
 // inputs block by block, and print the report the mode asks for.
+#include <unistd.h>
+
 #include <cinttypes>
+#include <climits>
 #include <clocale>
 
 #include "lib/block_read.h"
@@ -113,9 +116,33 @@ static void skip_by_reading(int f) {
   }
 }
 
-static size_t read_block(int f, size_t count) {
-  size_t got =
-      block_read(settings.file_desc[f], reinterpret_cast<char *>(settings.buffer[f]), count);
+// As block_read, at *POSITION of descriptor FD, which it advances; the
+// descriptor's own read position is left alone.
+static size_t read_at(int fd, char *buf, size_t count, int64_t *position) {
+  size_t got = 0;
+  while (got < count) {
+    // Neither a request past the largest position nor one the system
+    // refuses for its size.
+    size_t want = count - got;
+    if (want > INT32_MAX) want = INT32_MAX;
+    int64_t room = INT64_MAX - *position;
+    if (static_cast<uint64_t>(room) < want) want = static_cast<size_t>(room);
+    if (want == 0) break;
+    ssize_t n = pread(fd, buf + got, want, *position);
+    if (n < 0) return SIZE_FAILURE;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+    *position += n;
+  }
+  return got;
+}
+
+// Reads the next block of file F; POSITION holds each side's own read
+// position when both share standard input.
+static size_t read_block(int f, size_t count, int64_t position[2]) {
+  char *buf = reinterpret_cast<char *>(settings.buffer[f]);
+  size_t got = settings.shared_input ? read_at(settings.file_desc[f], buf, count, &position[f])
+                                     : block_read(settings.file_desc[f], buf, count);
   if (got == SIZE_FAILURE) error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
   return got;
 }
@@ -129,6 +156,9 @@ int bytecheck(void) {
 
   for (int f = 0; f < 2; f++)
     if (settings.ignore_initial[f] != 0 && file_position(f) < 0) skip_by_reading(f);
+  int64_t own_position[2] = {};
+  if (settings.shared_input)
+    for (int f = 0; f < 2; f++) own_position[f] = file_position(f);
 
   char *b0 = reinterpret_cast<char *>(settings.buffer[0]);
   char *b1 = reinterpret_cast<char *>(settings.buffer[1]);
@@ -139,8 +169,8 @@ int bytecheck(void) {
       if (remaining < count) count = static_cast<size_t>(remaining);
       remaining -= count;
     }
-    read0 = read_block(0, count);
-    size_t read1 = read_block(1, count);
+    read0 = read_block(0, count, own_position);
+    size_t read1 = read_block(1, count, own_position);
 
     // Whichever block is shorter, the two now differ at its end, so the
     // scan needs no length checks.

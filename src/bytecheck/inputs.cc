@@ -12,6 +12,16 @@
 // of both preferred I/O sizes serves as well as their common multiple.
 static constexpr size_t min_buf_size = 256 * 1024;
 
+// Whether input F holds all its bytes already, so that a larger block only
+// saves reads. A pipe, socket or terminal delivers as its writer goes on,
+// and a block waits until it is full: it must stay at the preferred size,
+// or a difference that has arrived would go unreported until far more
+// followed it.
+static bool stored_input(int f) {
+  mode_t mode = settings.stat_buf[f].st_mode;
+  return S_ISREG(mode) || S_ISBLK(mode);
+}
+
 int64_t file_position(int f) {
   if (!settings.position_known[f]) {
     settings.position_known[f] = true;
@@ -51,6 +61,28 @@ static void open_one(int f) {
     error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
 }
 
+// "-" twice with different skips: one descriptor, one read position, yet
+// two views. A regular file is read at each view's own position; any other
+// input would hand each side a share of one stream and could answer "same"
+// for bytes it never compared, so it is refused.
+static void share_standard_input(void) {
+  if (!S_ISREG(settings.stat_buf[0].st_mode))
+    error(EXIT_TROUBLE, 0,
+          _("cannot compare standard input with itself at different skips: it is not a "
+            "regular file"));
+  off_t start = lseek(settings.file_desc[0], 0, SEEK_CUR);
+  if (start < 0) error(EXIT_TROUBLE, errno, "%s", settings.file[0]);
+  for (int f = 0; f < 2; f++) {
+    // Skips stay below 2^63, the sum need not.
+    uintmax_t skip = settings.ignore_initial[f];
+    settings.skip_position[f] = skip > static_cast<uintmax_t>(INT64_MAX - start)
+                                    ? INT64_MAX
+                                    : start + static_cast<int64_t>(skip);
+    settings.position_known[f] = true;
+  }
+  settings.shared_input = true;
+}
+
 // Bytes of file F left after its skip, or -1 when its position is unknown.
 static int64_t remaining_size(int f) {
   int64_t position = file_position(f);
@@ -63,7 +95,7 @@ static void allocate_buffers(void) {
   size_t blksize1 = settings.stat_buf[1].st_blksize > 0 ? settings.stat_buf[1].st_blksize : 0;
   size_t limit = static_cast<size_t>(INT64_MAX) - 8;
   settings.buf_size = buffer_lcm(blksize0, blksize1, limit);
-  if (settings.buf_size < min_buf_size)
+  if (settings.buf_size < min_buf_size && stored_input(0) && stored_input(1))
     settings.buf_size =
         (min_buf_size + settings.buf_size - 1) / settings.buf_size * settings.buf_size;
   // Both buffers start on a page boundary: the kernel copies into such
@@ -90,6 +122,9 @@ void open_inputs(void) {
       exit(EXIT_SAME);
     open_one(pass ^ first);
   }
+
+  // Both "-" with equal skips has already ended the run above.
+  if (settings.file_desc[0] == settings.file_desc[1]) share_standard_input();
 
   if (same_file(settings.stat_buf[0], settings.stat_buf[1]) &&
       same_attributes(settings.stat_buf[0], settings.stat_buf[1]) &&

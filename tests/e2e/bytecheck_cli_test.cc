@@ -1,13 +1,13 @@
 // bytecheck run as a user would: reports, listings, skips, limits, the
 // shortcuts, bad input and usage errors, with exact stdout, stderr and status.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -27,7 +27,7 @@ struct cli_case {
   std::string stdout_path = {};  // e.g. /dev/null, /dev/full
   std::vector<std::string> env = {};
   bool close_stdout = false;
-  bool merge_stderr = false;  // want_out then holds both streams in the order written
+  bool merge_stderr = false;   // want_out then holds both streams in the order written
   long long stdin_offset = 0;  // with stdin_path: where standard input stands at the start
 };
 
@@ -46,6 +46,8 @@ class BytecheckCli : public testing::Test {
     put("three", "abc");
     put("xprefix", "XXXXabc\n");
     put("shifted", "-Xab!\n");
+    put("twice", "abcabc");
+    put("xtwice", "xabcabc");
     put("first", "xbc\ndef\n");
     put("after_nl", "abc\nxef\n");
     put("at_nl", "abcXdef\n");
@@ -310,14 +312,43 @@ TEST_F(BytecheckCli, Shortcuts) {
        "",
        1},
       {"file against itself on stdin", {"same1", "-"}, "", "", 0, "", "same1"},
-      // Both operands share descriptor 0, which is closed once.
+      // Both operands share descriptor 0, which is closed once; each reads
+      // at a position of its own.
       {"stdin against itself, different skips",
        {"-i", "0:1", "-", "-"},
+       "- - differ: char 1, line 1\n",
        "",
-       "bytecheck: EOF on -\n",
        1,
        "",
        "same1"},
+      {"stdin against itself, skipping the first",
+       {"-i", "1:0", "-", "-"},
+       "- - differ: char 1, line 1\n",
+       "",
+       1,
+       "",
+       "same1"},
+      {.name = "stdin against itself, equal views",
+       .args = {"-n", "3", "-i", "0:3", "-", "-"},
+       .want_out = "",
+       .want_err = "",
+       .want_status = 0,
+       .stdin_path = "twice"},
+      // Both views start from where standard input stood.
+      {.name = "stdin against itself, handed over part-way",
+       .args = {"-n", "3", "-i", "0:3", "-", "-"},
+       .want_out = "",
+       .want_err = "",
+       .want_status = 0,
+       .stdin_path = "xtwice",
+       .stdin_offset = 1},
+      {"stdin pipe against itself, different skips",
+       {"-i", "0:1", "-", "-"},
+       "",
+       "bytecheck: cannot compare standard input with itself at different skips: it is not a "
+       "regular file\n",
+       2,
+       "aaaa"},
       {"-s sizes differ", {"-s", "same1", "prefix"}, "", "", 1},
       {"-s sizes differ beyond -n", {"-s", "-n", "4", "same1", "prefix"}, "", "", 0},
       {"-s sizes after skips", {"-s", "xprefix", "prefix", "4", "0"}, "", "", 0},
@@ -394,6 +425,42 @@ TEST_F(BytecheckCli, TerminalInput) {
   EXPECT_EQ(r.status, 1);
   close(slave);
   close(master);
+}
+
+// A pipe whose writer stays open: a difference that has arrived is reported
+// at once, as a read waits only for one block of the pipe's preferred size.
+// A hang detector: a run that waits for the writer is killed by the limit.
+TEST_F(BytecheckCli, PipeDifferenceBeforeTheWriterEnds) {
+  scratch_dir pipes;
+  std::string fifo = pipes / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Opened for both directions: no wait for a reader, and the pipe keeps a
+  // writer for as long as the test holds it.
+  int fd = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct stat pipe_stat, file_stat;
+  ASSERT_EQ(fstat(fd, &pipe_stat), 0);
+  ASSERT_EQ(stat((*dir / "k1").c_str(), &file_stat), 0);
+  size_t block = std::lcm(static_cast<size_t>(pipe_stat.st_blksize),
+                          static_cast<size_t>(file_stat.st_blksize));
+  if (fcntl(fd, F_GETPIPE_SZ) < static_cast<int>(block) &&
+      fcntl(fd, F_SETPIPE_SZ, static_cast<int>(block)) < static_cast<int>(block))
+    GTEST_SKIP() << "a pipe cannot hold one block of " << block << " bytes";
+  std::string data(block, 'k');
+  data[1500] = '?';
+  ASSERT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  run_options o;
+  o.args = {fifo, "k1"};
+  o.argv0 = "bytecheck";
+  o.cwd = dir->path();
+  o.env = {"LC_ALL=C"};
+  o.timeout_seconds = 20;
+  run_result r = run_program("bytecheck", o);
+  close(fd);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, fifo + " k1 differ: char 1501, line 1\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(BytecheckCli, ClosedOutput) {
