@@ -28,10 +28,6 @@ inline void advise_huge_pages(void *block, size_t size) {
 // and line_class. REQUIRES: the tables are full.
 void grow_line_tables(input_file *file);
 
-// Splits the middle of FILE into lines, gives each its class, then records
-// the trailing context lines and the closing entry.
-void find_and_hash_each_line(input_file *file);
-
 // Whether the output style reads lines as an ed script does: the appended
 // newline of an incomplete last line then counts as part of the line.
 inline bool ed_like_style() {

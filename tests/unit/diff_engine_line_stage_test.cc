@@ -104,11 +104,14 @@ bool reference_lines_differ(char const *line_a, char const *line_b) {
 
 // ---------------------------------------------------------------- hashing
 
-uint64_t reference_hash(byte const *p) {
-  uint64_t h = 0;
+// The bytes a line contributes to its hash under the settings. The hash is
+// keyed at random, so the reference takes lines alike exactly when these
+// agree: a well-mixed hash of them collides only by chance.
+std::string reference_contribution(byte const *p) {
+  std::string h;
   auto add = [&h](byte c) {
     if (settings.ignore_case) c = lower(c);
-    h = ((h << 7) | (h >> 57)) + c;
+    h += static_cast<char>(c);
   };
   switch (settings.ignore_white_space) {
     case WS_EXACT:
@@ -182,7 +185,7 @@ void reference_prepare(std::string const &text, reference_side &s) {
 }
 
 struct reference_class {
-  uint64_t hash;
+  std::string contribution;
   bool incomplete;
   std::string line;  // with its newline
 };
@@ -258,7 +261,7 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
     while (q < s.suffix_begin) {
       size_t nl = s.data.find('\n', q);
       std::string line = s.data.substr(q, nl + 1 - q);
-      uint64_t h = reference_hash(reinterpret_cast<byte const *>(line.c_str()));
+      std::string h = reference_contribution(reinterpret_cast<byte const *>(line.c_str()));
       bool incomplete = nl + 1 == end && s.missing_newline && !ed_style() &&
                         (settings.ignore_white_space == WS_EXACT ||
                          settings.ignore_white_space == WS_TAB_EXPANSION);
@@ -266,7 +269,7 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
       // Newest first, as a bucket's chain holds them.
       for (lin k = lin(classes.size()) - 1; k > 0 && !found; k--) {
         reference_class const &c = classes[k];
-        if (c.hash != h || c.incomplete != incomplete) continue;
+        if (c.contribution != h || c.incomplete != incomplete) continue;
         if (c.line.size() == line.size()) {
           if (c.line == line ||
               ((settings.ignore_white_space != WS_EXACT || settings.ignore_case) &&
