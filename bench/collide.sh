@@ -28,12 +28,14 @@ fi
 make_pair() {  # KIND LINES: makes $data/collide-KIND-LINES.{0,1} once
   local base=$data/collide-$1-$2
   if [ -f "$base.1" ] && [ "$base.1" -nt bench/gen_collide.py ] && [ "$base.1" -nt "$gen" ]; then
+    [ -f "$base.txt" ] && cat "$base.txt"
     return
   fi
   if [ "$1" = ordinary ]; then
     "$gen" "$2" 20261221 "$base.0" "$base.1"
   else
-    python3 bench/gen_collide.py "$1" "$2" 20261221 "$base.0" "$base.1"
+    python3 bench/gen_collide.py "$1" "$2" 20261221 "$base.0" "$base.1" >"$base.txt"
+    cat "$base.txt"
   fi
 }
 
@@ -58,13 +60,14 @@ PY
 
 ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
+for lines in 50000 200000; do
+  for kind in ordinary crafted repeated; do make_pair "$kind" "$lines"; done
+done
 echo "median of $repeat runs; ratio: against ordinary lines of the same count"
 printf '%-10s %8s %9s %7s %9s' input lines diff ratio git
 [ -n "$before" ] && printf ' %9s %s' before output
 echo
 for lines in 50000 200000; do
-  for kind in crafted repeated; do make_pair "$kind" "$lines"; done
-  make_pair ordinary "$lines"
   for kind in ordinary crafted repeated; do
     base=$data/collide-$kind-$lines
     secs=$(median "$repeat" "$diff" "$base.0" "$base.1")
