@@ -40,3 +40,9 @@ void print_ifdef_script(input_file const sides[2], change_record *script);
 
 // ---- format_side.cc: side by side and the merge-assist stream
 void print_sidemerge_script(input_file const sides[2], change_record *script);
+// ---- format_side_half.cc: one half of a side-by-side row
+// Writes the part of LINE that fits in BOUND columns of a half starting at
+// column INDENT; returns the columns reached from the start of the half.
+lin print_half_line(char const *const *line, lin indent, lin bound);
+// White space from column FROM to column TO (tabs unless -t); returns TO.
+lin tab_from_to(lin from, lin to);
