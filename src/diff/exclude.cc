@@ -1,6 +1,6 @@
 // File-name exclusion sets: runs of exact names share one hashed set, runs
-// of wildcard patterns share one array matched with fnmatch, and each run is
-// a segment of a list kept newest first.
+// of wildcard patterns share one array matched with fnmatch behind a cheap
+// pre-test, and each run is a segment of a list kept newest first.
 #include "src/diff/exclude.h"
 
 #include <fcntl.h>
@@ -12,13 +12,9 @@
 
 #include "lib/system.h"
 #include "lib/xalloc.h"
+#include "src/diff/exclude_filter.h"
 
 enum segment_kind { SEGMENT_NAMES, SEGMENT_PATTERNS };
-
-struct exclude_pattern {
-  char const *pattern;  // the caller's text, not copied
-  int options;
-};
 
 // An open-addressing set of owned names; capacity is a power of two and at
 // least twice the number of names, so every probe sequence reaches a hole.
@@ -36,6 +32,7 @@ struct exclusion_segment {
   exclude_pattern *patterns;  // SEGMENT_PATTERNS, in the order added
   size_t pattern_count;
   size_t pattern_capacity;
+  pattern_filter filter;  // SEGMENT_PATTERNS: which patterns a name can match
 };
 
 // Pattern-file contents are kept for the life of the set: wildcard
@@ -180,7 +177,8 @@ void add_exclude(exclude *set, char const *pattern, int options) {
     if (seg->pattern_count == seg->pattern_capacity)
       seg->patterns = static_cast<exclude_pattern *>(
           x2nrealloc(seg->patterns, &seg->pattern_capacity, sizeof *seg->patterns));
-    seg->patterns[seg->pattern_count++] = {pattern, options};
+    seg->patterns[seg->pattern_count] = {pattern, options};
+    filter_add(&seg->filter, &seg->patterns[seg->pattern_count++]);
     return;
   }
   if (!seg || seg->kind != SEGMENT_NAMES || ((seg->options ^ options) & FNM_CASEFOLD))
@@ -195,10 +193,7 @@ static bool segment_matches(exclusion_segment const *seg, char const *name) {
     if (!seg->names.count) return false;
     return *find_slot(&seg->names, name, (seg->options & FNM_CASEFOLD) != 0) != nullptr;
   }
-  for (size_t i = 0; i < seg->pattern_count; i++)
-    if (fnmatch(seg->patterns[i].pattern, name, seg->patterns[i].options & FNM_CASEFOLD) == 0)
-      return true;
-  return false;
+  return filter_matches(&seg->filter, seg->patterns, name);
 }
 
 bool excluded_file_name(exclude const *set, char const *name) {
