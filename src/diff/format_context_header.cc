@@ -2,6 +2,7 @@
 // ("---" and "+++") formats: a label verbatim, or the escaped name, a tab
 // and the modification time in `time_format`, which may use %N and %z.
 #include <cinttypes>
+#include <climits>
 #include <ctime>
 
 #include "lib/xalloc.h"
@@ -44,7 +45,9 @@ void format_file_time(char text[TIME_TEXT_SIZE], struct timespec const *time) {
   time_t seconds = time->tv_sec;
   long nanoseconds = time->tv_nsec;
   struct tm const *tm = localtime(&seconds);
-  if (tm) {
+  // The formatter adds 1900 to the year in an int; past that it would print
+  // a year that wrapped around.
+  if (tm && tm->tm_year <= INT_MAX - 1900) {
     char *format = expand_nanoseconds(settings.time_format, nanoseconds);
     size_t length = strftime(text, TIME_TEXT_SIZE, format, tm);
     free(format);
