@@ -239,12 +239,15 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
     side[i].stat.st_mode = side[1 - i].stat.st_mode;
   }
 
+  // A name given for both sides made one inquiry; its error is told once.
   int status = EXIT_SAME;
   for (int i = 0; i < 2; i++) {
     if (int e = recorded_error(side[i].desc)) {
+      status = EXIT_TROUBLE;
+      if (i == 1 && side[0].desc == side[1].desc && strcmp(side[0].name, side[1].name) == 0)
+        continue;
       errno = e;
       perror_with_name(side[i].name);
-      status = EXIT_TROUBLE;
     }
   }
 

@@ -309,6 +309,20 @@ TEST(DiffPairing, BriefSizes) {
   });
 }
 
+TEST(DiffPairing, OneErrorPerName) {
+  run_cases({
+      {"one missing name twice", {}, {"nosuch", "nosuch"}, "", "diff: nosuch" + enoent, 2},
+      {"-N, one missing name twice",
+       {},
+       {"-N", "nosuch", "nosuch"},
+       "",
+       "diff: nosuch" + enoent,
+       2},
+      {"closed stdin twice", {}, {"-", "-"}, "", "diff: -: Bad file descriptor\n", 2, "", true},
+      {"two missing names", {}, {"m1", "m2"}, "", "diff: m1" + enoent + "diff: m2" + enoent, 2},
+  });
+}
+
 // A differing pair is on standard output before the next pair is started:
 // here the next pair blocks on a FIFO without a writer until the run is
 // killed, and only what was flushed has arrived.
