@@ -13,6 +13,7 @@
 #include "src/diff/diff.h"
 #include "src/diff/dirs.h"
 #include "src/diff/file_identity.h"
+#include "src/diff/input.h"
 #include "src/diff/messages.h"
 #include "src/diff/options.h"
 #include "src/diff/two_files.h"
@@ -186,7 +187,8 @@ static int classify_and_compare(file_pair *pair, int status) {
     return EXIT_DIFFERENT;
   }
   if (settings.files_can_be_treated_as_binary && S_ISREG(side[0].stat.st_mode) &&
-      S_ISREG(side[1].stat.st_mode) && side[0].stat.st_size != side[1].stat.st_size) {
+      S_ISREG(side[1].stat.st_mode) && side[0].stat.st_size != side[1].stat.st_size &&
+      size_is_known(&side[0]) && size_is_known(&side[1])) {
     message(N_("Files %s and %s differ\n"), label_or_name(pair, 0), label_or_name(pair, 1));
     return EXIT_DIFFERENT;
   }

@@ -32,15 +32,11 @@ int briefly_report(int changes, input_file const sides[2]) {
   return EXIT_TROUBLE;
 }
 
-static bool regular_or_absent(input_file const *side) {
-  return side->desc == FD_ABSENT || S_ISREG(side->stat.st_mode);
-}
-
 // 1 when the two files' bytes differ, else 0. Continues from the first
 // blocks the binary test left in the buffers.
 static int compare_bytes(input_file sides[2]) {
-  if (sides[0].stat.st_size != sides[1].stat.st_size && regular_or_absent(&sides[0]) &&
-      regular_or_absent(&sides[1]))
+  if (sides[0].stat.st_size != sides[1].stat.st_size && size_is_known(&sides[0]) &&
+      size_is_known(&sides[1]))
     return 1;
   if (sides[0].desc == sides[1].desc) return 0;
 

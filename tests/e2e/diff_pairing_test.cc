@@ -309,6 +309,45 @@ TEST(DiffPairing, BriefSizes) {
   });
 }
 
+// Sizes that procfs makes up (0 for /proc/version, whatever its text) must
+// not settle a pair: the bytes do.
+TEST(DiffPairing, MadeUpSizes) {
+  std::string version = read_file("/proc/version");
+  if (version.empty()) GTEST_SKIP() << "no /proc/version";
+  // argv[0] is "diff": the process's own command line is known in advance.
+  char const own_command_line[] = "diff\0/proc/self/cmdline\0c";
+  std::string cmdline(own_command_line, sizeof own_command_line);
+  tree_entry const copy = {'f', "v", version};
+  run_cases({
+      {"-q, a procfs file and its copy", {copy}, {"-q", "/proc/version", "v"}, "", "", 0},
+      {"-q, a procfs file and other text",
+       {{'f', "w", "other\n"}},
+       {"-q", "/proc/version", "w"},
+       "Files /proc/version and w differ\n",
+       "",
+       1},
+      {"-q, the copy first", {copy}, {"-q", "v", "/proc/version"}, "", "", 0},
+      {"-rq, a link to a procfs file",
+       {{'l', "a/v", "/proc/version"}, {'f', "b/v", version}},
+       {"-rq", "a", "b"},
+       "",
+       "",
+       0},
+      {"binary procfs file and its copy",
+       {{'f', "c", cmdline}},
+       {"/proc/self/cmdline", "c"},
+       "",
+       "",
+       0},
+      {"-q, an empty file and text",
+       {{'f', "e", ""}, f},
+       {"-q", "e", "f"},
+       "Files e and f differ\n",
+       "",
+       1},
+  });
+}
+
 TEST(DiffPairing, OneErrorPerName) {
   run_cases({
       {"one missing name twice", {}, {"nosuch", "nosuch"}, "", "diff: nosuch" + enoent, 2},
