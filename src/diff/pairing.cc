@@ -16,6 +16,7 @@
 #include "src/diff/input.h"
 #include "src/diff/messages.h"
 #include "src/diff/options.h"
+#include "src/diff/standard_input.h"
 #include "src/diff/two_files.h"
 
 // The error number recorded in a descriptor marker, or 0 for none.
@@ -351,12 +352,23 @@ int compare_operands(int argc, char **argv, int first_operand) {
   if (from_file && to_file) fatal(N_("--from-file and --to-file both specified"));
 
   if (from_file || to_file) {
+    // Every pair that names "-" reads the same text, though each closes
+    // standard input after it.
+    char const *fixed = from_file ? from_file : to_file;
+    int stdin_pairs = 0;
+    for (int i = first_operand; i < argc; i++)
+      if (strcmp(fixed, "-") == 0 || strcmp(argv[i], "-") == 0) stdin_pairs++;
+    kept_input kept = {-1, -1};
+    if (stdin_pairs > 1) kept = keep_standard_input();
+
     int status = EXIT_SAME;
     for (int i = first_operand; i < argc; i++) {
+      restore_standard_input(&kept);
       int s = from_file ? compare_files(nullptr, from_file, argv[i])
                         : compare_files(nullptr, argv[i], to_file);
       if (status < s) status = s;
     }
+    release_standard_input(&kept);
     return status;
   }
 

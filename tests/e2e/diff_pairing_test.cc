@@ -348,6 +348,42 @@ TEST(DiffPairing, MadeUpSizes) {
   });
 }
 
+TEST(DiffPairing, StandardInputForSeveralOperands) {
+  tree_entry const x = {'f', "x", "1\n"}, y = {'f', "y", "2\n"};
+  std::string const x_to_y = "1c1\n< 1\n---\n> 2\n", y_to_x = "1c1\n< 2\n---\n> 1\n";
+  run_cases({
+      {"--from-file=- from a pipe", {x, y}, {"--from-file=-", "x", "y"}, x_to_y, "", 1, "1\n"},
+      {"--to-file=- from a pipe", {x, y}, {"--to-file=-", "y", "x"}, y_to_x, "", 1, "1\n"},
+      {"-q, every operand against one text",
+       {x, y},
+       {"-q", "--from-file=-", "y", "x", "y"},
+       "Files - and y differ\nFiles - and y differ\n",
+       "",
+       1,
+       "1\n"},
+      {"a regular file, each time from where it was",
+       {{'f', "in", "skip\n1\n"}, x, y},
+       {"--from-file=-", "y", "x"},
+       x_to_y,
+       "",
+       1,
+       "",
+       false,
+       "in",
+       5},
+      {"- as an operand twice", {x}, {"--from-file=x", "-", "-"}, x_to_y + x_to_y, "", 1, "2\n"},
+      {"- against - and a file", {x}, {"--from-file=-", "-", "x"}, "", "", 0, "1\n"},
+      {"closed stdin, each pair says so",
+       {x, y},
+       {"--from-file=-", "x", "y"},
+       "",
+       "diff: -: Bad file descriptor\ndiff: -: Bad file descriptor\n",
+       2,
+       "",
+       true},
+  });
+}
+
 TEST(DiffPairing, OneErrorPerName) {
   run_cases({
       {"one missing name twice", {}, {"nosuch", "nosuch"}, "", "diff: nosuch" + enoent, 2},
