@@ -1,0 +1,139 @@
+// trimerge's command line: one loop that records each option in
+// `settings`, then the derived output mode, the conflicts between options,
+// the operands and the roles of the three files, settled in that order.
+#include <getopt.h>
+
+#include <climits>
+
+#include "lib/error.h"
+#include "src/trimerge/settings.h"
+#include "src/trimerge/trimerge.h"
+
+namespace {
+
+enum { DIFF_PROGRAM_OPTION = CHAR_MAX + 1, HELP_OPTION, STRIP_TRAILING_CR_OPTION };
+
+option const long_options[] = {
+    {"diff-program", required_argument, nullptr, DIFF_PROGRAM_OPTION},
+    {"easy-only", no_argument, nullptr, '3'},
+    {"ed", no_argument, nullptr, 'e'},
+    {"help", no_argument, nullptr, HELP_OPTION},
+    {"initial-tab", no_argument, nullptr, 'T'},
+    {"label", required_argument, nullptr, 'L'},
+    {"merge", no_argument, nullptr, 'm'},
+    {"overlap-only", no_argument, nullptr, 'x'},
+    {"show-all", no_argument, nullptr, 'A'},
+    {"show-overlap", no_argument, nullptr, 'E'},
+    {"strip-trailing-cr", no_argument, nullptr, STRIP_TRAILING_CR_OPTION},
+    {"text", no_argument, nullptr, 'a'},
+    {"version", no_argument, nullptr, 'v'},
+    {nullptr, 0, nullptr, 0},
+};
+
+}  // namespace
+
+void parse_options(int argc, char **argv, char const *operands[3]) {
+  // Every occurrence of a style option counts, so "-e -e" is refused too.
+  int style_count = 0;
+  int label_count = 0;
+  bool finalwrite_given = false;
+  int c;
+  while ((c = getopt_long(argc, argv, "aeimvx3AEL:TX", long_options, nullptr)) != -1) {
+    switch (c) {
+      case 'a':
+        settings.text = true;
+        break;
+      case 'A':
+        settings.show_2nd = true;
+        settings.flagging = true;
+        style_count++;
+        break;
+      case 'x':
+        settings.overlap_only = true;
+        style_count++;
+        break;
+      case '3':
+        settings.simple_only = true;
+        style_count++;
+        break;
+      case 'i':
+        finalwrite_given = true;
+        break;
+      case 'm':
+        settings.merge = true;
+        break;
+      case 'X':
+        settings.overlap_only = true;
+        settings.flagging = true;
+        style_count++;
+        break;
+      case 'E':
+        settings.flagging = true;
+        style_count++;
+        break;
+      case 'e':
+        style_count++;
+        break;
+      case 'T':
+        settings.initial_tab = true;
+        break;
+      case STRIP_TRAILING_CR_OPTION:
+        settings.strip_trailing_cr = true;
+        break;
+      case DIFF_PROGRAM_OPTION:
+        settings.diff_program = optarg;
+        break;
+      case 'L':
+        if (label_count == 3) try_help(N_("too many file label options"), nullptr);
+        settings.labels[label_count++] = optarg;
+        break;
+      case 'v':
+        print_version();
+        check_stdout();
+        exit(EXIT_SAME);
+      case HELP_OPTION:
+        usage();
+        check_stdout();
+        exit(EXIT_SAME);
+      default:
+        try_help(nullptr, nullptr);
+    }
+  }
+
+  settings.edscript = style_count != 0 && !settings.merge;
+  settings.finalwrite = finalwrite_given;
+  // Plain -m merges as -m -A would.
+  if (settings.merge && style_count == 0) {
+    settings.show_2nd = true;
+    settings.flagging = true;
+  }
+  // Labels appear only inside conflict brackets, so they need a style that
+  // writes brackets.
+  if (style_count > 1 || (finalwrite_given && settings.merge) ||
+      (label_count != 0 && !settings.flagging))
+    try_help(N_("incompatible options"), nullptr);
+
+  if (argc - optind != 3) {
+    if (argc - optind < 3) try_help(N_("missing operand after '%s'"), argv[argc - 1]);
+    try_help(N_("extra operand '%s'"), argv[optind + 3]);
+  }
+  for (int i = 0; i < 3; i++) {
+    operands[i] = argv[optind + i];
+    if (!settings.labels[i]) settings.labels[i] = operands[i];
+  }
+}
+
+void choose_roles(char const *const operands[3], int role_of_operand[3], int operand_of_role[3]) {
+  int dashes = 0;
+  for (int i = 0; i < 3; i++) dashes += strcmp(operands[i], "-") == 0;
+  if (dashes > 1) fatal(N_("'-' specified for more than one input file"));
+
+  // Standard input can be read only once, and both diff runs read the
+  // common file, so the common file is never "-".
+  int common = settings.edscript || settings.merge ? OPERAND_OLDER : OPERAND_YOURS;
+  if (strcmp(operands[common], "-") == 0) common = OPERAND_OLDER + OPERAND_YOURS - common;
+  role_of_operand[OPERAND_MINE] = FILE0;
+  role_of_operand[common] = FILEC;
+  role_of_operand[OPERAND_OLDER + OPERAND_YOURS - common] = FILE1;
+  for (int i = 0; i < 3; i++) operand_of_role[role_of_operand[i]] = i;
+}

@@ -1,0 +1,167 @@
+// The merged file: MYFILE copied through, with each selected block's region
+// replaced by YOURFILE's lines or by conflict brackets
+// ("<<<<<<< mine", "||||||| older", "=======", ">>>>>>> yours").
+#include "lib/xalloc.h"
+#include "src/trimerge/settings.h"
+#include "src/trimerge/trimerge.h"
+
+namespace {
+
+// MYFILE read in large pieces; whole runs of lines are copied or skipped
+// with memchr instead of byte by byte.
+struct line_reader {
+  FILE *in;
+  char *buffer;
+  size_t size;
+  size_t pos;
+  size_t filled;
+  bool at_eof;  // end of input or a read error (the stream tells which)
+};
+
+bool fill(line_reader *r) {
+  if (r->at_eof) return false;
+  r->pos = 0;
+  r->filled = fread(r->buffer, 1, r->size, r->in);
+  if (r->filled == 0) r->at_eof = true;
+  return r->filled != 0;
+}
+
+// The output side: remembers whether the last byte written ended a line,
+// so that a line stored without its newline is ended before anything else
+// follows it and a marker or another line never runs into it.
+struct merge_output {
+  FILE *out;
+  bool line_open;
+};
+
+// CONTINUES_LINE: TEXT goes on with the line the previous piece of MYFILE
+// left open, which is no missing newline.
+void write_piece(merge_output *m, char const *text, size_t length, bool continues_line) {
+  if (length == 0) return;
+  if (m->line_open && !continues_line) putc('\n', m->out);
+  fwrite(text, 1, length, m->out);
+  m->line_open = text[length - 1] != '\n';
+}
+
+void write_bytes(merge_output *m, char const *text, size_t length) {
+  write_piece(m, text, length, false);
+}
+
+void write_text(merge_output *m, char const *text) { write_bytes(m, text, strlen(text)); }
+
+void write_marker(merge_output *m, char const *marker, char const *label) {
+  if (m->line_open) putc('\n', m->out);
+  fprintf(m->out, "%s%s\n", marker, label);
+  m->line_open = false;
+}
+
+// Copies (or, with OUT null, skips) COUNT lines. Returns the number of
+// whole lines done; *PARTIAL is set when the input then ended inside a
+// line (a last line without newline, which was copied or skipped too).
+lin pass_lines(line_reader *r, merge_output *m, lin count, bool *partial) {
+  *partial = false;
+  lin done = 0;
+  bool inside = false;
+  while (done < count) {
+    if (r->pos == r->filled && !fill(r)) {
+      *partial = inside;
+      return done;
+    }
+    char const *start = r->buffer + r->pos;
+    size_t avail = r->filled - r->pos;
+    char const *p = start;
+    char const *limit = start + avail;
+    while (done < count) {
+      char const *nl = static_cast<char const *>(memchr(p, '\n', limit - p));
+      if (!nl) {
+        p = limit;
+        break;
+      }
+      p = nl + 1;
+      done++;
+    }
+    size_t used = p - start;
+    if (m) write_piece(m, start, used, inside);
+    if (used != 0) inside = start[used - 1] != '\n';
+    r->pos += used;
+  }
+  return done;
+}
+
+[[noreturn]] void input_failed(line_reader const *r) {
+  if (ferror(r->in)) perror_with_exit(_("read failed"));
+  fatal(N_("input file shrank"));
+}
+
+void write_block_lines(merge_output *m, three_way_block const *b, int file) {
+  lin count = b->ranges[file][RANGE_END] - b->ranges[file][RANGE_START] + 1;
+  for (lin i = 0; i < count; i++) write_bytes(m, b->lines[file][i], b->lengths[file][i]);
+}
+
+}  // namespace
+
+bool output_trimerge_merge(FILE *in, FILE *out, three_way_block *blocks,
+                           int const role_of_operand[3], int const operand_of_role[3],
+                           char const *const labels[3]) {
+  int const mine = role_of_operand[OPERAND_MINE];
+  int const older = role_of_operand[OPERAND_OLDER];
+  int const yours = role_of_operand[OPERAND_YOURS];
+  line_reader r = {in, nullptr, 128 * 1024, 0, 0, false};
+  r.buffer = static_cast<char *>(xmalloc(r.size));
+  merge_output m = {out, false};
+  bool conflicts_found = false;
+  // Set once MYFILE has ended inside its last line; any later block that
+  // still needs MYFILE lines then finds it shrunk.
+  bool input_done = false;
+  lin consumed = 0;
+
+  for (three_way_block *b = blocks; b; b = b->next) {
+    int kind = operand_kind(b, operand_of_role);
+    block_treatment treatment = treatment_of(kind);
+    if (treatment == BLOCK_LEFT_OUT) continue;
+    lin lo = b->ranges[mine][RANGE_START];
+    lin hi = b->ranges[mine][RANGE_END];
+
+    lin before = lo - 1 - consumed;
+    bool partial;
+    if (before > 0 && (input_done || pass_lines(&r, &m, before, &partial) != before))
+      input_failed(&r);
+    consumed = lo - 1;
+
+    bool bracketed = treatment == BLOCK_BRACKETED;
+    if (bracketed) {
+      conflicts_found = true;
+      if (kind < 0) {
+        write_marker(&m, "<<<<<<< ", labels[OPERAND_MINE]);
+        write_block_lines(&m, b, mine);
+      }
+      if (settings.show_2nd) {
+        write_marker(&m, kind < 0 ? "||||||| " : "<<<<<<< ", labels[OPERAND_OLDER]);
+        write_block_lines(&m, b, older);
+      }
+      write_text(&m, "=======\n");
+    }
+    write_block_lines(&m, b, yours);
+    if (bracketed) write_marker(&m, ">>>>>>> ", labels[OPERAND_YOURS]);
+
+    lin region = hi - lo + 1;
+    if (region > 0) {
+      if (input_done) input_failed(&r);
+      lin skipped = pass_lines(&r, nullptr, region, &partial);
+      // MYFILE's last line may lack its newline; it is then the last line
+      // of the region.
+      if (skipped == region - 1 && partial)
+        input_done = true;
+      else if (skipped != region)
+        input_failed(&r);
+      consumed = hi;
+    }
+  }
+
+  if (!input_done) {
+    bool partial;
+    pass_lines(&r, &m, LIN_LIMIT, &partial);
+  }
+  free(r.buffer);
+  return conflicts_found;
+}

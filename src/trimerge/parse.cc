@@ -1,0 +1,213 @@
+// Parsing diff's normal output into two_way_blocks, one per hunk: a command
+// line such as "5,7c8" (blanks allowed around the parts, not after a
+// comma), the "< " lines, "---" for a change, the "> " lines, and the
+// "\ No newline at end of file" marker after a line that lacks its newline.
+#include "lib/error.h"
+#include "lib/progname.h"
+#include "lib/xalloc.h"
+#include "src/trimerge/settings.h"
+#include "src/trimerge/trimerge.h"
+
+namespace {
+
+enum command_code { CMD_ERROR, CMD_ADD, CMD_CHANGE, CMD_DELETE };
+
+char const *skipwhite(char const *p, char const *end) {
+  while (p < end && (*p == ' ' || *p == '\t')) p++;
+  return p;
+}
+
+// Reads one or more digits at *P into *NUM. False when there is no digit;
+// *TOO_LARGE is set when the number passes LIN_LIMIT.
+bool readnum(char const **p, char const *end, lin *num, bool *too_large) {
+  char const *q = *p;
+  if (q == end || *q < '0' || '9' < *q) return false;
+  lin value = 0;
+  for (; q < end && '0' <= *q && *q <= '9'; q++) {
+    value = value * 10 + (*q - '0');
+    if (value > LIN_LIMIT) {
+      *too_large = true;
+      value = LIN_LIMIT;
+    }
+  }
+  *num = value;
+  *p = q;
+  return true;
+}
+
+// A number, then optionally a comma directly followed by a second one.
+bool read_range(char const **p, char const *end, lin range[2], bool *too_large) {
+  char const *q = skipwhite(*p, end);
+  if (!readnum(&q, end, &range[RANGE_START], too_large)) return false;
+  q = skipwhite(q, end);
+  range[RANGE_END] = range[RANGE_START];
+  if (q < end && *q == ',') {
+    q++;
+    if (!readnum(&q, end, &range[RANGE_END], too_large)) return false;
+  }
+  *p = skipwhite(q, end);
+  return true;
+}
+
+// Parses one command line into B's ranges and advances *P past it (not
+// past its newline); on CMD_ERROR *P is left alone.
+command_code process_diff_control(char const **p, char const *end, two_way_block *b,
+                                  bool *too_large) {
+  char const *q = *p;
+  if (!read_range(&q, end, b->ranges[0], too_large)) return CMD_ERROR;
+  if (q == end) return CMD_ERROR;
+  command_code code;
+  switch (*q) {
+    case 'a':
+      code = CMD_ADD;
+      break;
+    case 'c':
+      code = CMD_CHANGE;
+      break;
+    case 'd':
+      code = CMD_DELETE;
+      break;
+    default:
+      return CMD_ERROR;
+  }
+  q++;
+  if (!read_range(&q, end, b->ranges[1], too_large)) return CMD_ERROR;
+  *p = q;
+  return code;
+}
+
+lin range_length(lin const range[2]) { return range[RANGE_END] - range[RANGE_START] + 1; }
+
+// Ranges that two real files cannot give: a reversed range, an empty side
+// given as two numbers, a line 0, or a hunk that is not after the previous
+// one with the same number of unchanged lines between them on both sides.
+// Accepting such a hunk would let the block builder index outside its
+// arrays.
+bool consistent(two_way_block const *b, lin const prev_end[2]) {
+  for (int side = 0; side < 2; side++) {
+    if (b->ranges[side][RANGE_START] < 1) return false;
+    if (range_length(b->ranges[side]) < 0) return false;
+    if (b->ranges[side][RANGE_START] <= prev_end[side]) return false;
+  }
+  return b->ranges[0][RANGE_START] - prev_end[0] == b->ranges[1][RANGE_START] - prev_end[1];
+}
+
+// Reads one hunk text line flagged FLAG at *P into *TEXT and *LENGTH.
+bool scan_diff_line(char const **p, char const *end, char flag, char const **text, size_t *length,
+                    bool edscript) {
+  char const *q = *p;
+  if (end - q < 2 || q[0] != flag || q[1] != ' ') return false;
+  q += 2;
+  char const *nl = static_cast<char const *>(memchr(q, '\n', end - q));
+  if (!nl) return false;
+  *text = q;
+  *length = nl + 1 - q;
+  q = nl + 1;
+  if (q < end && *q == '\\') {
+    char const *marker_end = static_cast<char const *>(memchr(q, '\n', end - q));
+    if (!marker_end) return false;
+    if (edscript) {
+      // An ed script can insert only whole lines, so the line keeps its
+      // newline; say so with diff's own marker text.
+      fprintf(stderr, "%s:", program_name);
+      fwrite(q + 1, 1, marker_end + 1 - (q + 1), stderr);
+    } else {
+      (*length)--;
+    }
+    q = marker_end + 1;
+  }
+  *p = q;
+  return true;
+}
+
+// Reads the lines of SIDE of B flagged FLAG.
+bool scan_side(char const **p, char const *end, two_way_block *b, int side, char flag,
+               bool edscript) {
+  lin count = range_length(b->ranges[side]);
+  // Every text line takes at least three bytes ("< " and a newline), so a
+  // count the rest of the output cannot hold is refused before allocating.
+  if (count > (end - *p) / 3) return false;
+  b->lines[side] = static_cast<char const **>(xnmalloc(count, sizeof *b->lines[side]));
+  b->lengths[side] = static_cast<size_t *>(xnmalloc(count, sizeof *b->lengths[side]));
+  for (lin i = 0; i < count; i++)
+    if (!scan_diff_line(p, end, flag, &b->lines[side][i], &b->lengths[side][i], edscript))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+parse_result parse_diff_output(char const *begin, char const *end, bool edscript) {
+  parse_result result = {PARSE_DONE, nullptr, nullptr};
+  two_way_block **tail = &result.first;
+  lin prev_end[2] = {0, 0};
+  char const *p = begin;
+  while (p < end) {
+    two_way_block *b = static_cast<two_way_block *>(xzalloc(sizeof *b));
+    bool too_large = false;
+    char const *line_start = p;
+    command_code code = process_diff_control(&p, end, b, &too_large);
+    if (code == CMD_ERROR || p == end || *p != '\n') {
+      result.status = PARSE_NOT_A_HUNK;
+      result.where = code == CMD_ERROR ? line_start : p;
+      return result;
+    }
+    p++;
+    if (code == CMD_ADD) b->ranges[0][RANGE_START]++;
+    if (code == CMD_DELETE) b->ranges[1][RANGE_START]++;
+    if (too_large || (code == CMD_ADD && range_length(b->ranges[0]) != 0) ||
+        (code == CMD_DELETE && range_length(b->ranges[1]) != 0) ||
+        (code == CMD_CHANGE &&
+         (range_length(b->ranges[0]) == 0 || range_length(b->ranges[1]) == 0)) ||
+        !consistent(b, prev_end)) {
+      result.status = PARSE_BAD_NUMBERS;
+      return result;
+    }
+    if (code != CMD_ADD && !scan_side(&p, end, b, 0, '<', edscript)) {
+      result.status = PARSE_BAD_LINE_CHARS;
+      return result;
+    }
+    if (code == CMD_CHANGE) {
+      if (end - p < 4 || memcmp(p, "---\n", 4) != 0) {
+        result.status = PARSE_BAD_SEPARATOR;
+        return result;
+      }
+      p += 4;
+    }
+    if (code != CMD_DELETE && !scan_side(&p, end, b, 1, '>', edscript)) {
+      result.status = PARSE_BAD_LINE_CHARS;
+      return result;
+    }
+    prev_end[0] = b->ranges[0][RANGE_END];
+    prev_end[1] = b->ranges[1][RANGE_END];
+    *tail = b;
+    tail = &b->next;
+  }
+  return result;
+}
+
+two_way_block *process_diff(char const *a, char const *b) {
+  char *output;
+  char *end = read_diff(a, b, &output);
+  parse_result r = parse_diff_output(output, end, settings.edscript);
+  switch (r.status) {
+    case PARSE_DONE:
+      return r.first;
+    case PARSE_NOT_A_HUNK: {
+      // diff printed something else, typically that its inputs are not text.
+      fflush(stdout);
+      fprintf(stderr, _("%s: diff failed: "), program_name);
+      char const *nl = static_cast<char const *>(memchr(r.where, '\n', end - r.where));
+      fwrite(r.where, 1, (nl ? nl + 1 : end) - r.where, stderr);
+      fflush(stderr);
+      exit(EXIT_TROUBLE);
+    }
+    case PARSE_BAD_LINE_CHARS:
+      fatal(N_("invalid diff format; incorrect leading line chars"));
+    case PARSE_BAD_SEPARATOR:
+      fatal(N_("invalid diff format; invalid change separator"));
+    case PARSE_BAD_NUMBERS:
+      break;
+  }
+  fatal(N_("invalid diff format"));
+}

@@ -1,0 +1,110 @@
+// trimerge's records and the stages that pass them on: diff's normal output
+// is parsed into two_way_blocks, two such lists are merged into
+// three_way_blocks, and the blocks are printed in one of three outputs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "lib/system.h"
+
+typedef int64_t lin;  // a line number or line count, counted from 1
+
+// Line numbers above this in diff's output are refused, so that the block
+// arithmetic (sums and differences of a few line numbers) cannot overflow.
+constexpr lin LIN_LIMIT = INT64_MAX / 8;
+
+enum { RANGE_START = 0, RANGE_END = 1 };
+// Internal file numbers: 0 is MYFILE, 2 the file both diff runs compare
+// against, 1 the remaining one.
+enum { FILE0 = 0, FILE1 = 1, FILEC = 2 };
+// Operand positions on the command line.
+enum { OPERAND_MINE = 0, OPERAND_OLDER = 1, OPERAND_YOURS = 2 };
+
+// One hunk of one diff run. Side 0 is the file given first to diff, side 1
+// the common file. An empty range has its start one past its end. Line
+// texts point into the collected diff output, just after the "< " or "> ".
+struct two_way_block {
+  lin ranges[2][2];
+  char const **lines[2];  // null for an empty range
+  size_t *lengths[2];     // newline included, unless the file's last line lacks it
+  two_way_block *next;
+};
+
+// The kinds are consecutive so that ONLY_0_DIFFERS + n names internal file n.
+enum block_kind { ALL_DIFFER = 0, ONLY_0_DIFFERS = 1, ONLY_1_DIFFERS = 2, ONLY_2_DIFFERS = 3 };
+
+// One region of the common file with the matching ranges and lines of all
+// three internal files.
+struct three_way_block {
+  block_kind kind;
+  lin ranges[3][2];
+  char const **lines[3];  // one slot per line of the range; null for an empty range
+  size_t *lengths[3];
+  three_way_block *next;
+};
+
+// Fatal routines: print through `error` and exit with status 2.
+[[noreturn]] void fatal(char const *msgid);
+[[noreturn]] void perror_with_exit(char const *name);
+
+// help.cc
+void usage(void);
+void print_version(void);
+
+// options.cc. Parses the command line into `settings` and checks it; on
+// return OPERANDS holds the three operand texts.
+void parse_options(int argc, char **argv, char const *operands[3]);
+// Picks the common file and fills both role tables; ends the program when
+// "-" is given more than once.
+void choose_roles(char const *const operands[3], int role_of_operand[3], int operand_of_role[3]);
+
+// read_diff.cc. Runs diff_program on A and B and collects its whole output,
+// which is empty or ends in a newline; returns its end, *OUTPUT its start.
+char *read_diff(char const *a, char const *b, char **output);
+
+// parse.cc. The outcome of parsing one diff output.
+enum parse_status {
+  PARSE_DONE = 0,
+  PARSE_NOT_A_HUNK,      // a command line does not parse: diff printed something else
+  PARSE_BAD_LINE_CHARS,  // a hunk text line lacks its flag and space, or is missing
+  PARSE_BAD_SEPARATOR,   // the "---" line of a change is missing
+  PARSE_BAD_NUMBERS,     // line numbers that no diff of two files can print
+};
+struct parse_result {
+  parse_status status;
+  char const *where;     // with PARSE_NOT_A_HUNK: the text to show, up to its newline
+  two_way_block *first;  // the hunks in output order, or null
+};
+// Parses the normal-format output in [BEGIN, END), never reading at or
+// past END. With EDSCRIPT a line without newline keeps one (and a warning
+// goes to stderr); otherwise its length excludes the newline.
+parse_result parse_diff_output(char const *begin, char const *end, bool edscript);
+// Runs diff on A and B and returns their hunks; ends the program on any
+// output that is not a well-formed normal diff.
+two_way_block *process_diff(char const *a, char const *b);
+
+// blocks.cc. Merges the hunks of file 0 and of file 1 against the common
+// file into three-way blocks, or returns null with *FAILED set when the two
+// lists disagree about the common file.
+three_way_block *build_3way_blocks(two_way_block *thread0, two_way_block *thread1, bool *failed);
+// As build_3way_blocks, but ends the program on disagreement.
+three_way_block *make_3way_diff(two_way_block *thread0, two_way_block *thread1);
+three_way_block *reverse_trimerge_blocklist(three_way_block *first);
+
+// selection.cc. How the ed script and the merged file treat one block.
+enum block_treatment { BLOCK_LEFT_OUT, BLOCK_TAKE_YOURS, BLOCK_BRACKETED };
+// The operand that differs in B (OPERAND_*), or -1 when all three differ.
+int operand_kind(three_way_block const *b, int const operand_of_role[3]);
+block_treatment treatment_of(int operand_kind);
+
+// output_listing.cc, output_edscript.cc, output_merge.cc. The two latter
+// return true when at least one block was bracketed as a conflict.
+void output_trimerge(FILE *out, three_way_block *blocks, int const role_of_operand[3],
+                     int const operand_of_role[3]);
+bool output_trimerge_edscript(FILE *out, three_way_block *blocks, int const role_of_operand[3],
+                              int const operand_of_role[3], char const *const labels[3]);
+bool output_trimerge_merge(FILE *in, FILE *out, three_way_block *blocks,
+                           int const role_of_operand[3], int const operand_of_role[3],
+                           char const *const labels[3]);
