@@ -37,6 +37,9 @@ void parse_options(int argc, char **argv, char const *operands[3]) {
   int style_count = 0;
   int label_count = 0;
   bool finalwrite_given = false;
+  // The option parser permutes ARGV; a missing operand is reported after
+  // the last argument as the user wrote it.
+  char const *last_argument = argv[argc - 1];
   int c;
   while ((c = getopt_long(argc, argv, "aeimvx3AEL:TX", long_options, nullptr)) != -1) {
     switch (c) {
@@ -114,7 +117,7 @@ void parse_options(int argc, char **argv, char const *operands[3]) {
     try_help(N_("incompatible options"), nullptr);
 
   if (argc - optind != 3) {
-    if (argc - optind < 3) try_help(N_("missing operand after '%s'"), argv[argc - 1]);
+    if (argc - optind < 3) try_help(N_("missing operand after '%s'"), last_argument);
     try_help(N_("extra operand '%s'"), argv[optind + 3]);
   }
   for (int i = 0; i < 3; i++) {

@@ -78,18 +78,19 @@ command_code process_diff_control(char const **p, char const *end, two_way_block
 
 lin range_length(lin const range[2]) { return range[RANGE_END] - range[RANGE_START] + 1; }
 
-// Ranges that two real files cannot give: a reversed range, an empty side
-// given as two numbers, a line 0, or a hunk that is not after the previous
-// one with the same number of unchanged lines between them on both sides.
-// Accepting such a hunk would let the block builder index outside its
-// arrays.
-bool consistent(two_way_block const *b, lin const prev_end[2]) {
+// Ranges that two real files cannot give: a reversed range, a line 0, or a
+// hunk that does not follow the previous one with the same number of
+// unchanged lines between them on both sides. The block builder walks those
+// unchanged lines on both sides at once, so it must never meet such a hunk.
+bool consistent(two_way_block const *b, two_way_block const *prev) {
   for (int side = 0; side < 2; side++) {
     if (b->ranges[side][RANGE_START] < 1) return false;
     if (range_length(b->ranges[side]) < 0) return false;
-    if (b->ranges[side][RANGE_START] <= prev_end[side]) return false;
   }
-  return b->ranges[0][RANGE_START] - prev_end[0] == b->ranges[1][RANGE_START] - prev_end[1];
+  if (!prev) return true;
+  lin gap0 = b->ranges[0][RANGE_START] - prev->ranges[0][RANGE_END];
+  lin gap1 = b->ranges[1][RANGE_START] - prev->ranges[1][RANGE_END];
+  return gap0 >= 1 && gap0 == gap1;
 }
 
 // Reads one hunk text line flagged FLAG at *P into *TEXT and *LENGTH.
@@ -140,7 +141,7 @@ bool scan_side(char const **p, char const *end, two_way_block *b, int side, char
 parse_result parse_diff_output(char const *begin, char const *end, bool edscript) {
   parse_result result = {PARSE_DONE, nullptr, nullptr};
   two_way_block **tail = &result.first;
-  lin prev_end[2] = {0, 0};
+  two_way_block const *prev = nullptr;
   char const *p = begin;
   while (p < end) {
     two_way_block *b = static_cast<two_way_block *>(xzalloc(sizeof *b));
@@ -159,7 +160,7 @@ parse_result parse_diff_output(char const *begin, char const *end, bool edscript
         (code == CMD_DELETE && range_length(b->ranges[1]) != 0) ||
         (code == CMD_CHANGE &&
          (range_length(b->ranges[0]) == 0 || range_length(b->ranges[1]) == 0)) ||
-        !consistent(b, prev_end)) {
+        !consistent(b, prev)) {
       result.status = PARSE_BAD_NUMBERS;
       return result;
     }
@@ -178,8 +179,7 @@ parse_result parse_diff_output(char const *begin, char const *end, bool edscript
       result.status = PARSE_BAD_LINE_CHARS;
       return result;
     }
-    prev_end[0] = b->ranges[0][RANGE_END];
-    prev_end[1] = b->ranges[1][RANGE_END];
+    prev = b;
     *tail = b;
     tail = &b->next;
   }
@@ -188,8 +188,12 @@ parse_result parse_diff_output(char const *begin, char const *end, bool edscript
 
 two_way_block *process_diff(char const *a, char const *b) {
   char *output;
-  char *end = read_diff(a, b, &output);
+  int exit_code;
+  char *end = read_diff(a, b, &output, &exit_code);
   parse_result r = parse_diff_output(output, end, settings.edscript);
+  // diff ends with status 2 when its inputs are not text, and says so in
+  // its output; that line tells more than the status.
+  if (!(r.status == PARSE_NOT_A_HUNK && exit_code == EXIT_TROUBLE)) check_diff_status(exit_code);
   switch (r.status) {
     case PARSE_DONE:
       return r.first;

@@ -30,14 +30,19 @@ void reap_running_child(void) {
   running_child = -1;
 }
 
-[[noreturn]] void subsidiary_failed(char const *format, int code) {
-  error(EXIT_TROUBLE, 0, format, settings.diff_program, code);
+}  // namespace
+
+void check_diff_status(int exit_code) {
+  if (exit_code == 0 || exit_code == 1) return;
+  char const *format = exit_code == CHILD_KILLED ? _("subsidiary program '%s' failed")
+                       : exit_code == 126        ? _("subsidiary program '%s' could not be invoked")
+                       : exit_code == 127        ? _("subsidiary program '%s' not found")
+                                          : _("subsidiary program '%s' failed (exit status %d)");
+  error(EXIT_TROUBLE, 0, format, settings.diff_program, exit_code);
   abort();
 }
 
-}  // namespace
-
-char *read_diff(char const *a, char const *b, char **output) {
+char *read_diff(char const *a, char const *b, char **output, int *exit_code) {
   char const *argv[8];
   int argc = 0;
   argv[argc++] = settings.diff_program;
@@ -82,8 +87,6 @@ char *read_diff(char const *a, char const *b, char **output) {
     size *= 2;
     buffer = static_cast<char *>(xrealloc(buffer, size));
   }
-  if (used != 0 && buffer[used - 1] != '\n') fatal(N_("invalid diff format; incomplete last line"));
-
   running_fd = -1;
   if (close(fds[0]) != 0) perror_with_exit("close");
   int status;
@@ -94,12 +97,12 @@ char *read_diff(char const *a, char const *b, char **output) {
   fatal_cleanup = saved_cleanup;
   if (waited < 0) perror_with_exit("waitpid");
 
-  if (!WIFEXITED(status)) subsidiary_failed(_("subsidiary program '%s' failed"), 0);
-  int code = WEXITSTATUS(status);
-  if (code == 126) subsidiary_failed(_("subsidiary program '%s' could not be invoked"), 0);
-  if (code == 127) subsidiary_failed(_("subsidiary program '%s' not found"), 0);
-  if (code > 1) subsidiary_failed(_("subsidiary program '%s' failed (exit status %d)"), code);
-
+  *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : CHILD_KILLED;
+  // Output cut short by a failing child is reported as that failure.
+  if (used != 0 && buffer[used - 1] != '\n') {
+    check_diff_status(*exit_code);
+    fatal(N_("invalid diff format; incomplete last line"));
+  }
   *output = buffer;
   return buffer + used;
 }

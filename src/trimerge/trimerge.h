@@ -61,8 +61,13 @@ void parse_options(int argc, char **argv, char const *operands[3]);
 void choose_roles(char const *const operands[3], int role_of_operand[3], int operand_of_role[3]);
 
 // read_diff.cc. Runs diff_program on A and B and collects its whole output,
-// which is empty or ends in a newline; returns its end, *OUTPUT its start.
-char *read_diff(char const *a, char const *b, char **output);
+// which is empty or ends in a newline; returns its end, *OUTPUT its start,
+// and *EXIT_CODE how the child ended (CHILD_KILLED: by a signal).
+constexpr int CHILD_KILLED = -1;
+char *read_diff(char const *a, char const *b, char **output, int *exit_code);
+// Returns when EXIT_CODE is 0 or 1 (no differences, differences); ends the
+// program with the subsidiary-program message of any other end.
+void check_diff_status(int exit_code);
 
 // parse.cc. The outcome of parsing one diff output.
 enum parse_status {
