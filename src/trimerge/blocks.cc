@@ -53,6 +53,11 @@ bool compare_line_list(char const *const *lines_a, size_t const *lengths_a,
 // Builds the block of the two groups USING[d]..LAST_USING[d] (either may be
 // empty), whose common region runs from the first hunk of LOW_THREAD to the
 // last of HIGH_THREAD. LAST_BLOCK places a file whose group is empty.
+three_way_block *fail_block(three_way_block *b) {
+  free_three_way_blocks(b);
+  return nullptr;
+}
+
 three_way_block *using_to_trimerge_block(two_way_block *using_first[2],
                                          two_way_block *using_last[2], int low_thread,
                                          int high_thread, three_way_block const *last_block) {
@@ -80,7 +85,7 @@ three_way_block *using_to_trimerge_block(two_way_block *using_first[2],
                            result->lines[FILEC] + (h->ranges[1][RANGE_START] - lowc),
                            result->lengths[FILEC] + (h->ranges[1][RANGE_START] - lowc),
                            range_length(h->ranges[1])))
-        return nullptr;
+        return fail_block(result);
 
   for (int d = 0; d < 2; d++) {
     char const **lines = result->lines[d];
@@ -97,7 +102,7 @@ three_way_block *using_to_trimerge_block(two_way_block *using_first[2],
       lin at = h->ranges[0][RANGE_START] - low[d];
       if (!copy_stringlist(h->lines[0], h->lengths[0], lines + at, lengths + at,
                            range_length(h->ranges[0])))
-        return nullptr;
+        return fail_block(result);
       lin i = h->ranges[0][RANGE_END] - low[d] + 1;
       lin c = h->ranges[1][RANGE_END] - lowc + 1;
       lin limit = (h->next ? h->next->ranges[0][RANGE_START] : high[d] + 1) - low[d];
@@ -112,7 +117,7 @@ three_way_block *using_to_trimerge_block(two_way_block *using_first[2],
   // not cover the region, and printing the block would lose that line.
   for (int f = 0; f < 3; f++)
     for (lin i = 0; i < range_length(result->ranges[f]); i++)
-      if (!result->lines[f][i]) return nullptr;
+      if (!result->lines[f][i]) return fail_block(result);
 
   lin count0 = range_length(result->ranges[FILE0]);
   if (!using_first[0])
@@ -173,7 +178,12 @@ three_way_block *build_3way_blocks(two_way_block *thread0, two_way_block *thread
 
     three_way_block *b =
         using_to_trimerge_block(using_first, using_last, base_thread, high_thread, last_block);
+    free_two_way_list(using_first[0]);
+    free_two_way_list(using_first[1]);
     if (!b) {
+      free_two_way_list(current[0]);
+      free_two_way_list(current[1]);
+      free_three_way_blocks(first);
       *failed = true;
       return nullptr;
     }
@@ -189,6 +199,18 @@ three_way_block *make_3way_diff(two_way_block *thread0, two_way_block *thread1) 
   three_way_block *blocks = build_3way_blocks(thread0, thread1, &failed);
   if (failed) fatal(N_("internal error: screwup in format of diff blocks"));
   return blocks;
+}
+
+void free_three_way_blocks(three_way_block *first) {
+  while (first) {
+    three_way_block *next = first->next;
+    for (int f = 0; f < 3; f++) {
+      free(first->lines[f]);
+      free(first->lengths[f]);
+    }
+    free(first);
+    first = next;
+  }
 }
 
 three_way_block *reverse_trimerge_blocklist(three_way_block *first) {

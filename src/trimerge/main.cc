@@ -21,6 +21,9 @@ static void check_operands(char const *const operands[3]) {
   }
 }
 
+// The blocks live until the program ends; they point into diff's outputs.
+static three_way_block *blocks;
+
 int main(int argc, char **argv) {
   program_startup(argv[0], nullptr);
 
@@ -42,7 +45,7 @@ int main(int argc, char **argv) {
   for (int role = 0; role < 3; role++) file[role] = operands[operand_of_role[role]];
   two_way_block *thread1 = process_diff(file[FILE1], file[FILEC]);
   two_way_block *thread0 = process_diff(file[FILE0], file[FILEC]);
-  three_way_block *blocks = make_3way_diff(thread0, thread1);
+  blocks = make_3way_diff(thread0, thread1);
 
   int status = EXIT_SAME;
   if (settings.edscript) {

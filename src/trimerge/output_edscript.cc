@@ -49,7 +49,8 @@ bool output_trimerge_edscript(FILE *out, three_way_block *blocks, int const role
   int const yours = role_of_operand[OPERAND_YOURS];
   bool conflicts_found = false;
 
-  for (three_way_block *b = reverse_trimerge_blocklist(blocks); b; b = b->next) {
+  three_way_block *reversed = reverse_trimerge_blocklist(blocks);
+  for (three_way_block *b = reversed; b; b = b->next) {
     int kind = operand_kind(b, operand_of_role);
     block_treatment treatment = treatment_of(kind);
     if (treatment == BLOCK_LEFT_OUT) continue;
@@ -107,5 +108,7 @@ bool output_trimerge_edscript(FILE *out, three_way_block *blocks, int const role
     undotlines(out, leading_dot, lo, n_your);
   }
   if (settings.finalwrite) fputs("w\nq\n", out);
+  // The caller's list is left as it was given.
+  reverse_trimerge_blocklist(reversed);
   return conflicts_found;
 }

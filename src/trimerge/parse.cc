@@ -24,11 +24,11 @@ bool readnum(char const **p, char const *end, lin *num, bool *too_large) {
   if (q == end || *q < '0' || '9' < *q) return false;
   lin value = 0;
   for (; q < end && '0' <= *q && *q <= '9'; q++) {
-    value = value * 10 + (*q - '0');
-    if (value > LIN_LIMIT) {
+    int digit = *q - '0';
+    if (value > (LIN_LIMIT - digit) / 10)
       *too_large = true;
-      value = LIN_LIMIT;
-    }
+    else
+      value = value * 10 + digit;
   }
   *num = value;
   *p = q;
@@ -136,7 +136,41 @@ bool scan_side(char const **p, char const *end, two_way_block *b, int side, char
   return true;
 }
 
+// The collected diff outputs, which the blocks point into, kept until the
+// program ends.
+char **kept_outputs;
+size_t kept_count;
+size_t kept_capacity;
+
+void keep_output(char *output) {
+  if (kept_count == kept_capacity)
+    kept_outputs =
+        static_cast<char **>(x2nrealloc(kept_outputs, &kept_capacity, sizeof *kept_outputs));
+  kept_outputs[kept_count++] = output;
+}
+
+// Ends a parse with STATUS, releasing the hunks read so far and B.
+parse_result parse_failure(parse_result result, parse_status status, two_way_block *b) {
+  free_two_way_list(b);
+  free_two_way_list(result.first);
+  result.first = nullptr;
+  result.status = status;
+  return result;
+}
+
 }  // namespace
+
+void free_two_way_list(two_way_block *b) {
+  while (b) {
+    two_way_block *next = b->next;
+    for (int side = 0; side < 2; side++) {
+      free(b->lines[side]);
+      free(b->lengths[side]);
+    }
+    free(b);
+    b = next;
+  }
+}
 
 parse_result parse_diff_output(char const *begin, char const *end, bool edscript) {
   parse_result result = {PARSE_DONE, nullptr, nullptr};
@@ -149,9 +183,8 @@ parse_result parse_diff_output(char const *begin, char const *end, bool edscript
     char const *line_start = p;
     command_code code = process_diff_control(&p, end, b, &too_large);
     if (code == CMD_ERROR || p == end || *p != '\n') {
-      result.status = PARSE_NOT_A_HUNK;
       result.where = code == CMD_ERROR ? line_start : p;
-      return result;
+      return parse_failure(result, PARSE_NOT_A_HUNK, b);
     }
     p++;
     if (code == CMD_ADD) b->ranges[0][RANGE_START]++;
@@ -160,25 +193,17 @@ parse_result parse_diff_output(char const *begin, char const *end, bool edscript
         (code == CMD_DELETE && range_length(b->ranges[1]) != 0) ||
         (code == CMD_CHANGE &&
          (range_length(b->ranges[0]) == 0 || range_length(b->ranges[1]) == 0)) ||
-        !consistent(b, prev)) {
-      result.status = PARSE_BAD_NUMBERS;
-      return result;
-    }
-    if (code != CMD_ADD && !scan_side(&p, end, b, 0, '<', edscript)) {
-      result.status = PARSE_BAD_LINE_CHARS;
-      return result;
-    }
+        !consistent(b, prev))
+      return parse_failure(result, PARSE_BAD_NUMBERS, b);
+    if (code != CMD_ADD && !scan_side(&p, end, b, 0, '<', edscript))
+      return parse_failure(result, PARSE_BAD_LINE_CHARS, b);
     if (code == CMD_CHANGE) {
-      if (end - p < 4 || memcmp(p, "---\n", 4) != 0) {
-        result.status = PARSE_BAD_SEPARATOR;
-        return result;
-      }
+      if (end - p < 4 || memcmp(p, "---\n", 4) != 0)
+        return parse_failure(result, PARSE_BAD_SEPARATOR, b);
       p += 4;
     }
-    if (code != CMD_DELETE && !scan_side(&p, end, b, 1, '>', edscript)) {
-      result.status = PARSE_BAD_LINE_CHARS;
-      return result;
-    }
+    if (code != CMD_DELETE && !scan_side(&p, end, b, 1, '>', edscript))
+      return parse_failure(result, PARSE_BAD_LINE_CHARS, b);
     prev = b;
     *tail = b;
     tail = &b->next;
@@ -191,26 +216,37 @@ two_way_block *process_diff(char const *a, char const *b) {
   int exit_code;
   char *end = read_diff(a, b, &output, &exit_code);
   parse_result r = parse_diff_output(output, end, settings.edscript);
+  // The hunks point into OUTPUT, which is kept to the end of the run; on
+  // every way out with an error it is released.
+  bool child_ok = exit_code == 0 || exit_code == 1;
   // diff ends with status 2 when its inputs are not text, and says so in
   // its output; that line tells more than the status.
-  if (!(r.status == PARSE_NOT_A_HUNK && exit_code == EXIT_TROUBLE)) check_diff_status(exit_code);
+  if (!child_ok && !(r.status == PARSE_NOT_A_HUNK && exit_code == EXIT_TROUBLE)) {
+    free_two_way_list(r.first);
+    free(output);
+    check_diff_status(exit_code);
+  }
+  if (r.status == PARSE_DONE) {
+    keep_output(output);
+    return r.first;
+  }
+  if (r.status == PARSE_NOT_A_HUNK) {
+    // diff printed something else, typically that its inputs are not text.
+    fflush(stdout);
+    fprintf(stderr, _("%s: diff failed: "), program_name);
+    char const *nl = static_cast<char const *>(memchr(r.where, '\n', end - r.where));
+    fwrite(r.where, 1, (nl ? nl + 1 : end) - r.where, stderr);
+    fflush(stderr);
+    free(output);
+    exit(EXIT_TROUBLE);
+  }
+  free(output);
   switch (r.status) {
-    case PARSE_DONE:
-      return r.first;
-    case PARSE_NOT_A_HUNK: {
-      // diff printed something else, typically that its inputs are not text.
-      fflush(stdout);
-      fprintf(stderr, _("%s: diff failed: "), program_name);
-      char const *nl = static_cast<char const *>(memchr(r.where, '\n', end - r.where));
-      fwrite(r.where, 1, (nl ? nl + 1 : end) - r.where, stderr);
-      fflush(stderr);
-      exit(EXIT_TROUBLE);
-    }
     case PARSE_BAD_LINE_CHARS:
       fatal(N_("invalid diff format; incorrect leading line chars"));
     case PARSE_BAD_SEPARATOR:
       fatal(N_("invalid diff format; invalid change separator"));
-    case PARSE_BAD_NUMBERS:
+    default:
       break;
   }
   fatal(N_("invalid diff format"));

@@ -80,7 +80,12 @@ char *read_diff(char const *a, char const *b, char **output, int *exit_code) {
   size_t used = 0;
   for (;;) {
     size_t got = block_read(fds[0], buffer + used, size - used);
-    if (got == SIZE_FAILURE) perror_with_exit(_("read failed"));
+    if (got == SIZE_FAILURE) {
+      int saved_errno = errno;
+      free(buffer);
+      errno = saved_errno;
+      perror_with_exit(_("read failed"));
+    }
     used += got;
     if (used < size) break;
     if (size > static_cast<size_t>(PTRDIFF_MAX) / 2) xalloc_die();
@@ -100,6 +105,7 @@ char *read_diff(char const *a, char const *b, char **output, int *exit_code) {
   *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : CHILD_KILLED;
   // Output cut short by a failing child is reported as that failure.
   if (used != 0 && buffer[used - 1] != '\n') {
+    free(buffer);
     check_diff_status(*exit_code);
     fatal(N_("invalid diff format; incomplete last line"));
   }

@@ -86,17 +86,20 @@ struct parse_result {
 // past END. With EDSCRIPT a line without newline keeps one (and a warning
 // goes to stderr); otherwise its length excludes the newline.
 parse_result parse_diff_output(char const *begin, char const *end, bool edscript);
+void free_two_way_list(two_way_block *first);
 // Runs diff on A and B and returns their hunks; ends the program on any
 // output that is not a well-formed normal diff.
 two_way_block *process_diff(char const *a, char const *b);
 
 // blocks.cc. Merges the hunks of file 0 and of file 1 against the common
 // file into three-way blocks, or returns null with *FAILED set when the two
-// lists disagree about the common file.
+// lists disagree about the common file. The hunks are released either way;
+// the blocks keep pointing into the diff outputs.
 three_way_block *build_3way_blocks(two_way_block *thread0, two_way_block *thread1, bool *failed);
 // As build_3way_blocks, but ends the program on disagreement.
 three_way_block *make_3way_diff(two_way_block *thread0, two_way_block *thread1);
 three_way_block *reverse_trimerge_blocklist(three_way_block *first);
+void free_three_way_blocks(three_way_block *first);
 
 // selection.cc. How the ed script and the merged file treat one block.
 enum block_treatment { BLOCK_LEFT_OUT, BLOCK_TAKE_YOURS, BLOCK_BRACKETED };

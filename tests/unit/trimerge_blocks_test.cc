@@ -96,6 +96,7 @@ TEST(TrimergeBlocks, Merging) {
     three_way_block *blocks = build_3way_blocks(t0, t1, &failed);
     EXPECT_FALSE(failed) << c.name;
     EXPECT_EQ(describe(blocks), c.want) << c.name;
+    free_three_way_blocks(blocks);
   }
 }
 
@@ -140,6 +141,7 @@ TEST(TrimergeParse, Grammar) {
   for (auto const &c : cases) {
     parse_result r = parse_diff_output(c.text.data(), c.text.data() + c.text.size(), false);
     EXPECT_EQ(r.status, c.want) << c.name;
+    free_two_way_list(r.first);
     if (c.want == PARSE_NOT_A_HUNK) {
       EXPECT_EQ(r.where - c.text.data(), c.where) << c.name;
     }
@@ -159,6 +161,8 @@ TEST(TrimergeParse, LineWithoutNewline) {
   ASSERT_EQ(ed.status, PARSE_DONE);
   EXPECT_EQ(std::string(ed.first->lines[0][0], ed.first->lengths[0][0]), "a\n");
   EXPECT_NE(err.find(": No newline at end of file\n"), std::string::npos) << err;
+  free_two_way_list(plain.first);
+  free_two_way_list(ed.first);
 }
 
 // Random common files and two independent sets of replacements, made into
@@ -202,6 +206,7 @@ TEST(TrimergeBlocks, GeneratedPairsCoverEveryLineOnce) {
     three_way_block *blocks = build_3way_blocks(t0, t1, &failed);
     ASSERT_FALSE(failed) << outputs[0] << "--\n" << outputs[1];
     EXPECT_EQ(check_blocks(blocks, files), "") << outputs[0] << "--\n" << outputs[1];
+    free_three_way_blocks(blocks);
   }
 }
 
