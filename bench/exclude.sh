@@ -68,12 +68,12 @@ median() {
 cd "$data"
 "$diff" -rq a b >/dev/null  # warm the caches
 none=$(median "$diff" -rq a b)
-printf '%-34s %9s %7s\n' command seconds ratio
-printf '%-34s %9.3f %7.2f\n' "diff -rq (no patterns)" "$none" 1
+printf '%-42s %9s %7s\n' command seconds ratio
+printf '%-42s %9.3f %7.2f\n' "diff -rq (no patterns)" "$none" 1
 for run in "-X patterns-100" "-X patterns-1000" "--ignore-file-name-case -X patterns-1000"; do
   # shellcheck disable=SC2086
   t=$(median "$diff" -rq $run a b)
-  printf '%-34s %9.3f %7.2f\n' "diff -rq $run" "$t" "$(awk -v t="$t" -v n="$none" 'BEGIN { print t / n }')"
+  printf '%-42s %9.3f %7.2f\n' "diff -rq $run" "$t" "$(awk -v t="$t" -v n="$none" 'BEGIN { print t / n }')"
 done
 echo "target: 1000 patterns within 3x of none"
 rm -f "$out"
