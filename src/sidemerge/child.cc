@@ -1,0 +1,82 @@
+// The child processes: diff (in place of the program, or on a pipe for the
+// merge) and the editor, and the reading of their exit statuses.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+
+#include "lib/error.h"
+#include "src/sidemerge/settings.h"
+#include "src/sidemerge/sidemerge.h"
+
+void exec_diff(void) {
+  execvp(diffargv.items[0], const_cast<char *const *>(diffargv.items));
+  perror_fatal(diffargv.items[0]);
+}
+
+FILE *start_diff(void) {
+  int fds[2];
+  if (pipe(fds) != 0) perror_fatal("pipe");
+  // The editor started later must not hold the stream open.
+  fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+  pid_t pid = fork();
+  if (pid < 0) perror_fatal("fork");
+  if (pid == 0) {
+    // An interrupt typed at the prompt is for sidemerge, not for diff.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGPIPE, SIG_DFL);
+    close(fds[0]);
+    if (fds[1] != STDOUT_FILENO) {
+      dup2(fds[1], STDOUT_FILENO);
+      close(fds[1]);
+    }
+    execvp(diffargv.items[0], const_cast<char *const *>(diffargv.items));
+    _exit(errno == ENOENT ? 127 : 126);
+  }
+  diffpid = pid;
+  close(fds[1]);
+  FILE *stream = fdopen(fds[0], "r");
+  if (!stream) perror_fatal("fdopen");
+  return stream;
+}
+
+int wait_child(pid_t pid) {
+  int wstatus;
+  while (waitpid(pid, &wstatus, 0) < 0) {
+    if (errno != EINTR) perror_fatal("waitpid");
+    checksigs();
+  }
+  return wstatus;
+}
+
+void check_child_status(int errnum, int wstatus, int max_ok, char const *program) {
+  int code = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : INT_MAX;
+  if (!errnum && code <= max_ok) return;
+  if (!errnum && code == 126)
+    error(0, 0, _("subsidiary program '%s' could not be invoked"), program);
+  else if (!errnum && code == 127)
+    error(0, 0, _("subsidiary program '%s' not found"), program);
+  else if (code == INT_MAX)
+    error(0, errnum, _("subsidiary program '%s' failed"), program);
+  else
+    error(0, errnum, _("subsidiary program '%s' failed (exit status %d)"), program, code);
+  exiterr();
+}
+
+void run_editor(void) {
+  ignore_SIGINT = 1;
+  checksigs();
+  pid_t pid = fork();
+  if (pid < 0) perror_fatal("fork");
+  if (pid == 0) {
+    // The value of EDITOR is one program name, never split into words.
+    char const *argv[] = {settings.editor_program, tmpname, nullptr};
+    execvp(argv[0], const_cast<char *const *>(argv));
+    _exit(errno == ENOENT ? 127 : 126);
+  }
+  int wstatus = wait_child(pid);
+  ignore_SIGINT = 0;
+  check_child_status(0, wstatus, 0, settings.editor_program);
+}

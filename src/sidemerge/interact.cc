@@ -1,0 +1,103 @@
+// The merge loop over diff's merge-assist stream: a block line "iA,B"
+// (unchanged run) or "cA,B" (changed hunk) is followed by max(A, B) display
+// rows; a line starting with a space is a message of diff. Each block
+// consumes exactly A left and B right lines, so the output is built from
+// the input files' own bytes.
+#include <cctype>
+
+#include "lib/error.h"
+#include "src/sidemerge/settings.h"
+#include "src/sidemerge/sidemerge.h"
+
+namespace {
+
+// Command and message lines of the stream are short; longer ones mean the
+// stream is not what we expect.
+constexpr size_t STREAM_LINE_SIZE = 256;
+
+// Reads an unsigned decimal count at *TEXT that must end at TERMINATOR and
+// fit in a lin; advances *TEXT past the terminator.
+bool parse_count(char const **text, char terminator, lin *count) {
+  char const *p = *text;
+  if (!isdigit(static_cast<unsigned char>(*p))) return false;
+  uint64_t value = 0;
+  for (; isdigit(static_cast<unsigned char>(*p)); p++) {
+    unsigned digit = *p - '0';
+    if (value > (static_cast<uint64_t>(INT64_MAX) - digit) / 10) return false;
+    value = 10 * value + digit;
+  }
+  if (*p != terminator) return false;
+  *text = p + 1;
+  *count = static_cast<lin>(value);
+  return true;
+}
+
+[[noreturn]] void bad_stream_line(char const *line) {
+  // The line is input, not a text of ours: print it as it stands.
+  error(0, 0, "%s", line);
+  exiterr();
+}
+
+int read_reply_char(void) {
+  int c = getchar();
+  if (c == EOF && ferror(stdin)) perror_fatal(_("read failed"));
+  return c;
+}
+
+}  // namespace
+
+int skip_white(void) {
+  int c;
+  while (isspace(c = read_reply_char()) && c != '\n') checksigs();
+  return c;
+}
+
+void flush_line(void) {
+  int c;
+  while ((c = read_reply_char()) != '\n' && c != EOF) {
+  }
+}
+
+bool interact(line_filter *diff, line_filter *left, char const *left_name, line_filter *right,
+              char const *right_name, FILE *output) {
+  lin left_line = 1, right_line = 1;
+  bool hide_common_lines = settings.suppress_common_lines;
+  char line[STREAM_LINE_SIZE];
+  for (;;) {
+    int got = lf_snarf(diff, line, sizeof line);
+    if (got < 0) return true;
+    if (got == 0) return false;
+    checksigs();
+
+    if (line[0] == ' ') {
+      puts(line + 1);
+      continue;
+    }
+    char const *p = line + 1;
+    lin a, b;
+    if (!parse_count(&p, ',', &a) || !parse_count(&p, '\0', &b)) bad_stream_line(line);
+    // Line numbers past the largest lin cannot belong to real files.
+    if (INT64_MAX - left_line < a || INT64_MAX - right_line < b) bad_stream_line(line);
+    lin rows = a < b ? b : a;
+    switch (line[0]) {
+      case 'i':
+        if (hide_common_lines)
+          lf_skip(diff, rows);
+        else
+          lf_copy(diff, rows, stdout);
+        lf_copy(left, a, output);
+        lf_skip(right, b);
+        break;
+      case 'c':
+        lf_copy(diff, rows, stdout);
+        if (!edit(left, left_name, left_line, a, right, right_name, right_line, b, output,
+                  &hide_common_lines))
+          return false;
+        break;
+      default:
+        bad_stream_line(line);
+    }
+    left_line += a;
+    right_line += b;
+  }
+}

@@ -1,0 +1,69 @@
+// Line-by-line reading of the diff stream and the two input files in
+// 64 KiB blocks. A newline sentinel after the valid bytes stops every line
+// search, and a line longer than a block is passed on piece by piece, so no
+// line is ever held whole.
+#include <cstring>
+
+#include "lib/xalloc.h"
+#include "src/sidemerge/sidemerge.h"
+
+void lf_init(line_filter *lf, FILE *input) {
+  lf->input = input;
+  lf->buffer = static_cast<char *>(xmalloc(LF_BLOCK + 1));
+  lf->position = lf->limit = lf->buffer;
+  *lf->limit = '\n';
+}
+
+void lf_free(line_filter *lf) {
+  free(lf->buffer);
+  lf->buffer = lf->position = lf->limit = nullptr;
+}
+
+size_t lf_refill(line_filter *lf) {
+  size_t got = ck_fread(lf->buffer, LF_BLOCK, lf->input);
+  lf->position = lf->buffer;
+  lf->limit = lf->buffer + got;
+  *lf->limit = '\n';
+  checksigs();
+  return got;
+}
+
+// Passes LINES lines through, writing them to OUTPUT when it is not null.
+static void lf_pass(line_filter *lf, lin lines, FILE *output) {
+  while (lines > 0) {
+    char *start = lf->position;
+    char *end = static_cast<char *>(rawmemchr(start, '\n'));
+    if (end < lf->limit) {
+      end++;
+      lines--;
+    }
+    // Either a whole line, or the rest of the block when the line goes on.
+    if (output) ck_fwrite(start, end - start, output);
+    lf->position = end;
+    if (end >= lf->limit && lines > 0 && lf_refill(lf) == 0) return;
+  }
+}
+
+void lf_copy(line_filter *lf, lin lines, FILE *output) { lf_pass(lf, lines, output); }
+
+void lf_skip(line_filter *lf, lin lines) { lf_pass(lf, lines, nullptr); }
+
+int lf_snarf(line_filter *lf, char *buffer, size_t size) {
+  size_t used = 0;
+  for (;;) {
+    char *start = lf->position;
+    char *end = static_cast<char *>(rawmemchr(start, '\n'));
+    size_t length = end - start;
+    // Keep one byte for the NUL: a line of SIZE bytes or more does not fit.
+    if (size - used <= length) return 0;
+    memcpy(buffer + used, start, length);
+    used += length;
+    lf->position = end;
+    if (end < lf->limit) {
+      lf->position = end + 1;
+      buffer[used] = '\0';
+      return 1;
+    }
+    if (lf_refill(lf) == 0) return used ? 0 : -1;
+  }
+}

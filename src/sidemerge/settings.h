@@ -1,0 +1,16 @@
+// Every run-wide setting of sidemerge. Each is zero, false or null before
+// option parsing, written only while the command line is read, and only
+// read afterwards.
+#pragma once
+
+struct sidemerge_settings {
+  // The merged output file (-o, --output); null: no merge, run diff -y instead.
+  char const *output;
+  // Hide unchanged runs (-s, --suppress-common-lines); passed on to diff -y,
+  // and the starting value of the merge loop's s/v toggle.
+  bool suppress_common_lines;
+  // The editor run on a hunk: $EDITOR when set, even when empty; else "ed".
+  char const *editor_program;
+};
+
+extern sidemerge_settings settings;
