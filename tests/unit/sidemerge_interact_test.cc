@@ -1,0 +1,240 @@
+// The merge loop on canned merge-assist streams: what reaches the output
+// file and the screen for each reply, the reply parser's corner cases, ed
+// headers with their line numbers, and the stream lines it must refuse.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lib/progname.h"
+#include "src/sidemerge/settings.h"
+#include "src/sidemerge/sidemerge.h"
+#include "tests/support/files.h"
+
+namespace {
+
+struct merge_result {
+  bool merged;
+  std::string output;
+  std::string screen;
+};
+
+// Runs interact on STREAM with the two inputs and the replies on stdin.
+merge_result merge(std::string const &stream, std::string const &left, std::string const &right,
+                   std::string const &replies, bool suppress = false) {
+  scratch_dir dir;
+  settings = {};
+  settings.suppress_common_lines = suppress;
+  FILE *diff_in = fopen(dir.write("stream", stream).c_str(), "r");
+  FILE *left_in = fopen(dir.write("left", left).c_str(), "r");
+  FILE *right_in = fopen(dir.write("right", right).c_str(), "r");
+  EXPECT_TRUE(freopen(dir.write("replies", replies).c_str(), "r", stdin));
+  std::string out_path = dir / "out";
+  FILE *out = fopen(out_path.c_str(), "w");
+  line_filter d, l, r;
+  lf_init(&d, diff_in);
+  lf_init(&l, left_in);
+  lf_init(&r, right_in);
+  testing::internal::CaptureStdout();
+  merge_result result;
+  result.merged = interact(&d, &l, "L", &r, "R", out);
+  fflush(stdout);
+  result.screen = testing::internal::GetCapturedStdout();
+  lf_free(&d);
+  lf_free(&l);
+  lf_free(&r);
+  fclose(out);
+  fclose(diff_in);
+  fclose(left_in);
+  fclose(right_in);
+  result.output = read_file(out_path);
+  return result;
+}
+
+// abc/x/y against abd/x/z/w: a change, an unchanged line, a change that
+// adds a line on the right.
+std::string const left3 = "abc\nx\ny\n";
+std::string const right4 = "abd\nx\nz\nw\n";
+std::string const stream3 = "c1,1\nabc | abd\ni1,1\nx  x\nc1,2\ny | z\n  > w\n";
+
+// The screen of a run over stream3: PROMPTS1 and PROMPTS2 prompts at the
+// two hunks, the unchanged row between them unless HIDDEN.
+std::string screen3(int prompts1, int prompts2, bool hidden = false) {
+  return "abc | abd\n" + std::string(prompts1, '%') + (hidden ? "" : "x  x\n") + "y | z\n  > w\n" +
+         std::string(prompts2, '%');
+}
+
+TEST(SidemergeInteract, Replies) {
+  testing::internal::CaptureStderr();
+  give_help();
+  size_t const help_size = testing::internal::GetCapturedStderr().size();
+  struct row {
+    char const *name;
+    std::string replies;
+    bool want_merged;
+    std::string want_output;
+    std::string want_screen;
+    int want_helps;  // times the reply help was shown
+  } const cases[] = {
+      {"left_left", "l\nl\n", true, "abc\nx\ny\n", screen3(1, 1), 0},
+      {"right_right", "r\n2\n", true, "abd\nx\nz\nw\n", screen3(1, 1), 0},
+      {"one_two", "1\nr\n", true, "abc\nx\nz\nw\n", screen3(1, 1), 0},
+      {"blanks_around", "  l \t\n\t r  \n", true, "abc\nx\nz\nw\n", screen3(1, 1), 0},
+      {"junk_after_letter", "lx\nr\nl\n", true, "abd\nx\ny\n", screen3(2, 1), 1},
+      {"empty_reply", "\nl\nl\n", true, "abc\nx\ny\n", screen3(2, 1), 1},
+      {"unknown_reply", "x l\nl\nl\n", true, "abc\nx\ny\n", screen3(2, 1), 1},
+      {"edit_junk", "ex\nq\n", false, "", "abc | abd\n%%", 1},
+      {"edit_letter_junk", "e l x\nq\n", false, "", "abc | abd\n%%", 1},
+      {"quit", "q\n", false, "", "abc | abd\n%", 0},
+      {"quit_with_junk", "q q\nl\nq\n", false, "abc\nx\n", screen3(2, 1), 1},
+      {"quit_after_one", "l\nq\n", false, "abc\nx\n", screen3(1, 1), 0},
+      {"end_of_input", "", false, "", "abc | abd\n%", 0},
+      {"end_inside_reply", "l", false, "", "abc | abd\n%%", 1},
+      {"suppress", "s\nl\nl\n", true, "abc\nx\ny\n", screen3(2, 1, true), 0},
+      {"suppress_then_verbose", "s\nv\nl\nl\n", true, "abc\nx\ny\n", screen3(3, 1), 0},
+  };
+  for (auto const &c : cases) {
+    testing::internal::CaptureStderr();
+    merge_result m = merge(stream3, left3, right4, c.replies);
+    std::string err = testing::internal::GetCapturedStderr();
+    int helps = 0;
+    for (size_t at = 0; (at = err.find("q:\tQuit.\n", at)) != std::string::npos; at++) helps++;
+    EXPECT_EQ(helps, c.want_helps) << c.name;
+    EXPECT_EQ(err.size(), helps * help_size) << c.name;
+    EXPECT_EQ(m.merged, c.want_merged) << c.name;
+    EXPECT_EQ(m.output, c.want_output) << c.name;
+    EXPECT_EQ(m.screen, c.want_screen) << c.name;
+  }
+}
+
+TEST(SidemergeInteract, StreamForms) {
+  struct row {
+    char const *name;
+    std::string stream, left, right, replies;
+    bool suppress;
+    bool want_merged;
+    std::string want_output, want_screen;
+  } const cases[] = {
+      {"identical", "i2,2\na  a\nb  b\n", "a\nb\n", "a\nb\n", "", false, true, "a\nb\n",
+       "a  a\nb  b\n"},
+      {"identical_hidden", "i2,2\na  a\nb  b\n", "a\nb\n", "a\nb\n", "", true, true, "a\nb\n", ""},
+      {"empty_stream", "", "", "", "", false, true, "", ""},
+      {"message_line", " Binary files L and R differ\n", "", "", "", false, true, "",
+       "Binary files L and R differ\n"},
+      {"insert_only_left", "i1,1\na  a\nc0,2\n  > n\n  > m\n", "a\n", "a\nn\nm\n", "l\n", false,
+       true, "a\n", "a  a\n  > n\n  > m\n%"},
+      {"insert_only_right", "i1,1\na  a\nc0,2\n  > n\n  > m\n", "a\n", "a\nn\nm\n", "r\n", false,
+       true, "a\nn\nm\n", "a  a\n  > n\n  > m\n%"},
+      {"delete_only_right", "c2,0\nd <\ne <\ni1,1\nz  z\n", "d\ne\nz\n", "z\n", "r\n", false, true,
+       "z\n", "d <\ne <\n%z  z\n"},
+      // Unchanged runs of unequal counts (ignorable hunks folded in): the
+      // left side's lines go out, the right side's are passed over.
+      {"unequal_run", "i2,3\na  a\n  )\nb  b\nc1,1\nx | y\n", "a\nb\nx\n", "a\n\nb\ny\n", "r\n",
+       false, true, "a\nb\ny\n", "a  a\n  )\nb  b\nx | y\n%"},
+      // A last row whose lines both lack a newline.
+      {"no_final_newline", "c1,1\nx | y", "x", "y", "r\n", false, true, "y", "x | y%"},
+      {"inputs_shorter_than_counts", "i3,3\na  a\nb  b\nc  c\n", "a\n", "a\n", "", false, true,
+       "a\n", "a  a\nb  b\nc  c\n"},
+  };
+  for (auto const &c : cases) {
+    merge_result m = merge(c.stream, c.left, c.right, c.replies, c.suppress);
+    EXPECT_EQ(m.merged, c.want_merged) << c.name;
+    EXPECT_EQ(m.output, c.want_output) << c.name;
+    EXPECT_EQ(m.screen, c.want_screen) << c.name;
+  }
+}
+
+// Stream lines the loop cannot take: too long or unterminated end the merge
+// quietly; a bad block line is a fatal error that prints the line.
+TEST(SidemergeInteract, RefusedStreamLines) {
+  struct row {
+    char const *name;
+    std::string stream;
+  } const quiet[] = {
+      {"overlong", "i1," + std::string(260, '1') + "\n"},
+      {"unterminated", "i1,1"},
+  };
+  for (auto const &c : quiet) EXPECT_FALSE(merge(c.stream, "a\n", "a\n", "").merged) << c.name;
+
+  program_name = "sidemerge";
+  char const *const fatal_lines[] = {
+      "x1,1",
+      "i1",
+      "i1,",
+      "i,1",
+      "i1;1",
+      "i1,1 ",
+      "i+1,1",
+      "i-1,1",
+      "c1,1,1",
+      "i9223372036854775808,0",
+      "i99999999999999999999,0",
+      "",
+  };
+  for (char const *line : fatal_lines) {
+    std::string want = "^sidemerge: ";
+    want += line;
+    want += "\n$";
+    for (auto &ch : want)
+      if (ch == '+') ch = '.';
+    EXPECT_EXIT(merge(std::string(line) + "\n", "a\n", "a\n", ""), testing::ExitedWithCode(2), want)
+        << line;
+  }
+}
+
+// The largest count is accepted; line numbers past the largest value are not.
+TEST(SidemergeInteract, CountLimits) {
+  EXPECT_TRUE(merge("i9223372036854775806,0\n", "a\n", "", "").merged);
+  program_name = "sidemerge";
+  EXPECT_EXIT(merge("i9223372036854775807,0\n", "a\n", "", ""), testing::ExitedWithCode(2),
+              "^sidemerge: i9223372036854775807,0\n$");
+}
+
+// The edit file of each edit command, with ed headers numbered from the
+// lines of the hunk within each file.
+TEST(SidemergeInteract, EditFileContents) {
+  struct row {
+    char const *name;
+    int cmd;
+    lin left_line, left_count, right_line, right_count;
+    std::string want;
+  } const cases[] = {
+      {"ed_both_ranges", 'd', 7, 3, 5, 2, "--- L 7,9\nl1\nl2\nl3\n+++ R 5,6\nr1\nr2\n"},
+      {"ed_single_lines", 'd', 4, 1, 9, 1, "--- L 4\nl1\n+++ R 9\nr1\n"},
+      {"ed_insert_only", 'd', 3, 0, 3, 2, "+++ R 3,4\nr1\nr2\n"},
+      {"ed_delete_only", 'd', 3, 2, 2, 0, "--- L 3,4\nl1\nl2\n"},
+      {"eb", 'b', 1, 2, 1, 1, "l1\nl2\nr1\n"},
+      {"el", 'l', 1, 2, 1, 1, "l1\nl2\n"},
+      {"e1", '1', 1, 2, 1, 1, "l1\nl2\n"},
+      {"er", 'r', 1, 2, 1, 1, "r1\n"},
+      {"e2", '2', 1, 2, 1, 1, "r1\n"},
+      {"e", '\n', 1, 2, 1, 1, ""},
+  };
+  for (auto const &c : cases) {
+    scratch_dir dir;
+    FILE *left_in = fopen(dir.write("left", "l1\nl2\nl3\nafter_left\n").c_str(), "r");
+    FILE *right_in = fopen(dir.write("right", "r1\nr2\nafter_right\n").c_str(), "r");
+    line_filter l, r;
+    lf_init(&l, left_in);
+    lf_init(&r, right_in);
+    std::string tmp_path = dir / "tmp";
+    FILE *tmp = fopen(tmp_path.c_str(), "w");
+    write_edit_file(tmp, c.cmd, &l, "L", c.left_line, c.left_count, &r, "R", c.right_line,
+                    c.right_count);
+    fclose(tmp);
+    EXPECT_EQ(read_file(tmp_path), c.want) << c.name;
+    // Both sides consumed exactly their counts, whatever was written.
+    char const *const left_lines[] = {"l1", "l2", "l3", "after_left"};
+    char const *const right_lines[] = {"r1", "r2", "after_right"};
+    char next[256];
+    ASSERT_EQ(lf_snarf(&l, next, sizeof next), 1);
+    EXPECT_STREQ(next, left_lines[c.left_count]) << c.name;
+    ASSERT_EQ(lf_snarf(&r, next, sizeof next), 1);
+    EXPECT_STREQ(next, right_lines[c.right_count]) << c.name;
+    lf_free(&l);
+    lf_free(&r);
+    fclose(left_in);
+    fclose(right_in);
+  }
+}
+
+}  // namespace

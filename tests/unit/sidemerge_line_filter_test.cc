@@ -1,0 +1,132 @@
+// sidemerge's line filters on canned input: copying and skipping whole
+// lines across block boundaries, lines far longer than a block, a missing
+// final newline, inputs shorter than the count, and reading stream lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/sidemerge/sidemerge.h"
+#include "tests/support/files.h"
+
+namespace {
+
+// A line filter over CONTENTS, read from a real file.
+class filter_fixture {
+ public:
+  explicit filter_fixture(std::string const &contents) {
+    std::string path = dir_.write("in", contents);
+    input_ = fopen(path.c_str(), "r");
+    lf_init(&lf, input_);
+  }
+  ~filter_fixture() {
+    lf_free(&lf);
+    fclose(input_);
+  }
+  line_filter lf;
+
+ private:
+  scratch_dir dir_;
+  FILE *input_;
+};
+
+// Runs STEPS on a filter over INPUT; each step copies (count > 0) or skips
+// (count < 0) that many lines; returns what the copies wrote.
+std::string run_steps(std::string const &input, std::vector<lin> const &steps) {
+  filter_fixture f(input);
+  char *data = nullptr;
+  size_t size = 0;
+  FILE *out = open_memstream(&data, &size);
+  for (lin step : steps) {
+    if (step > 0)
+      lf_copy(&f.lf, step, out);
+    else
+      lf_skip(&f.lf, -step);
+  }
+  fclose(out);
+  std::string result(data, size);
+  free(data);
+  return result;
+}
+
+std::string lines(int count, size_t width, char fill) {
+  std::string s;
+  for (int i = 0; i < count; i++) {
+    s.append(width, static_cast<char>(fill + i % 26));
+    s += '\n';
+  }
+  return s;
+}
+
+TEST(SidemergeLineFilter, CopyAndSkip) {
+  std::string big_line(3 * LF_BLOCK + 17, 'x');
+  // Lines straddling every block boundary: 9-byte lines do not divide 65536.
+  std::string straddling = lines(20000, 8, 'a');
+  struct row {
+    char const *name;
+    std::string input;
+    std::vector<lin> steps;
+    std::string want;
+  } const cases[] = {
+      {"empty_input", "", {3, -2}, ""},
+      {"copy_all", "a\nb\nc\n", {3}, "a\nb\nc\n"},
+      {"skip_then_copy", "a\nb\nc\n", {-1, 1, -1}, "b\n"},
+      {"zero_lines", "a\nb\n", {0, -0, 1}, "a\n"},
+      {"empty_lines", "\n\n\nx\n", {-2, 2}, "\nx\n"},
+      {"short_input_copy", "a\nb\n", {5}, "a\nb\n"},
+      {"short_input_skip", "a\nb\n", {-5, 1}, ""},
+      {"no_final_newline", "a\nb", {2}, "a\nb"},
+      {"no_final_newline_skipped", "a\nb", {-1, -1, 1}, ""},
+      {"long_line_copied", big_line + "\nend\n", {1}, big_line + "\n"},
+      {"long_line_skipped", "s\n" + big_line + "\nend\n", {1, -1, 1}, "s\nend\n"},
+      {"long_last_line_unterminated", big_line, {1, 1}, big_line},
+      {"across_blocks", straddling, {-7281, 2}, straddling.substr(7281 * 9, 18)},
+      {"across_blocks_whole", straddling, {20000}, straddling},
+      {"block_sized_line", std::string(LF_BLOCK - 1, 'b') + "\nc\n", {-1, 1}, "c\n"},
+  };
+  for (auto const &c : cases) EXPECT_EQ(run_steps(c.input, c.steps), c.want) << c.name;
+}
+
+TEST(SidemergeLineFilter, Snarf) {
+  std::string max_line(255, 'm');
+  std::string over_line(256, 'o');
+  struct row {
+    char const *name;
+    std::string input;
+    std::vector<int> want_results;
+    std::vector<std::string> want_lines;
+  } const cases[] = {
+      {"empty", "", {-1, -1}, {}},
+      {"two_lines", "c1,2\n i\n", {1, 1, -1}, {"c1,2", " i"}},
+      {"empty_line", "\nx\n", {1, 1, -1}, {"", "x"}},
+      {"largest_line_fits", max_line + "\n", {1, -1}, {max_line}},
+      {"overlong_line", over_line + "\n", {0}, {}},
+      {"unterminated", "i1,1", {0}, {}},
+      {"unterminated_after_line", "a\nb", {1, 0}, {"a"}},
+  };
+  for (auto const &c : cases) {
+    filter_fixture f(c.input);
+    char buffer[256];
+    size_t next_line = 0;
+    for (int want : c.want_results) {
+      int got = lf_snarf(&f.lf, buffer, sizeof buffer);
+      ASSERT_EQ(got, want) << c.name;
+      if (got == 1) {
+        EXPECT_EQ(buffer, c.want_lines.at(next_line++)) << c.name;
+      }
+    }
+  }
+}
+
+// A stream line cut by a block boundary is put together again.
+TEST(SidemergeLineFilter, SnarfAcrossBlocks) {
+  std::string filler(LF_BLOCK - 3, 'f');
+  filter_fixture f(filler + "\nc12,34\n");
+  lf_skip(&f.lf, 1);
+  char buffer[256];
+  ASSERT_EQ(lf_snarf(&f.lf, buffer, sizeof buffer), 1);
+  EXPECT_STREQ(buffer, "c12,34");
+  EXPECT_EQ(lf_snarf(&f.lf, buffer, sizeof buffer), -1);
+}
+
+}  // namespace
