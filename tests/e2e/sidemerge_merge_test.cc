@@ -1,0 +1,337 @@
+// sidemerge -o OUT run against this project's diff with the replies on
+// standard input: the output file, the screen, the messages and the status
+// for every reply and edit form, scripted and real editors, and random
+// l/r merges checked against the hunks of diff's normal output.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/sidemerge_rows.h"
+#include "tests/support/files.h"
+#include "tests/support/gen_pairs.h"
+#include "tests/support/run.h"
+
+namespace {
+
+std::string const help_text =
+    "ed:\tEdit then use both versions, each decorated with a header.\n"
+    "eb:\tEdit then use both versions.\n"
+    "el or e1:\tEdit then use the left version.\n"
+    "er or e2:\tEdit then use the right version.\n"
+    "e:\tDiscard both versions then edit a new one.\n"
+    "l or 1:\tUse the left version.\n"
+    "r or 2:\tUse the right version.\n"
+    "s:\tSilently include common lines.\n"
+    "v:\tVerbosely include common lines.\n"
+    "q:\tQuit.\n";
+
+std::vector<std::string> list_dir(std::string const &path) {
+  std::vector<std::string> names;
+  if (DIR *d = opendir(path.c_str())) {
+    while (dirent *e = readdir(d))
+      if (strcmp(e->d_name, ".") && strcmp(e->d_name, "..")) names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+// L and R differ by a change (line 2), an insertion on the right (after
+// line 4) and a deletion on the left (line 6).
+std::string const left_text = "one\ntwo\nthree\nfour\nfive\nsix\n";
+std::string const right_text = "one\nTWO\nthree\nfour\nnew\nfive\n";
+
+// The screen before each of the three prompts and after the last one.
+std::string const rows_hunk1 = side_row("one", ' ', "one") + side_row("two", '|', "TWO");
+std::string const rows_hunk2 =
+    side_row("three", ' ', "three") + side_row("four", ' ', "four") + side_row("", '>', "new");
+std::string const rows_hunk3 = side_row("five", ' ', "five") + side_row("six", '<', "");
+
+std::string screen(int p1, int p2, int p3) {
+  return rows_hunk1 + std::string(p1, '%') + rows_hunk2 + std::string(p2, '%') + rows_hunk3 +
+         std::string(p3, '%');
+}
+
+struct merge_case {
+  char const *name;
+  std::string replies;
+  std::string want_output;
+  std::string want_screen;
+  std::string want_err;
+  int want_status;
+  std::vector<std::string> env = {};
+  std::vector<std::string> extra_args = {};
+};
+
+class SidemergeMerge : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.write("L", left_text);
+    dir.write("R", right_text);
+    make_dirs(dir / "tmp");
+    // Editors: one that rewrites its file in place (sed makes a new file and
+    // renames it over the old one), one that writes three lines of its own,
+    // one that logs the name it was given, one that fails.
+    editor("prefix", "sed -i 's/^/>/' \"$1\"\n");
+    editor("three", "printf 'x\\ny\\nz\\n' > \"$1\"\n");
+    editor("logname", "echo \"$1\" >> \"$(dirname \"$0\")/names\"\nsed -i 's/^/#/' \"$1\"\n");
+    editor("fail3", "exit 3\n");
+  }
+
+  void editor(std::string const &name, std::string const &body) {
+    std::string path = dir.write(name, "#!/bin/sh\n" + body);
+    chmod(path.c_str(), 0755);
+  }
+
+  run_result run(std::vector<std::string> args, std::string const &replies,
+                 std::vector<std::string> env = {}) {
+    run_options o;
+    o.args = args;
+    o.argv0 = "sidemerge";
+    o.cwd = dir.path();
+    o.stdin_data = replies;
+    o.env = env;
+    o.env.push_back("TMPDIR=" + dir / "tmp");
+    return run_program("sidemerge", o);
+  }
+
+  void run_table(std::vector<merge_case> const &cases) {
+    for (auto const &c : cases) {
+      std::vector<std::string> args = c.extra_args;
+      for (char const *a : {"-o", "OUT", "L", "R"}) args.push_back(a);
+      std::vector<std::string> env = {"EDITOR=" + dir / "prefix"};
+      env.insert(env.end(), c.env.begin(), c.env.end());
+      run_result r = run(args, c.replies, env);
+      EXPECT_EQ(r.status, c.want_status) << c.name;
+      EXPECT_EQ(read_file(dir / "OUT"), c.want_output) << c.name;
+      EXPECT_EQ(r.out, c.want_screen) << c.name;
+      EXPECT_EQ(r.err, c.want_err) << c.name;
+      EXPECT_EQ(list_dir(dir / "tmp"), std::vector<std::string>{})
+          << c.name << ": temporary file left";
+    }
+  }
+
+  scratch_dir dir;
+};
+
+TEST_F(SidemergeMerge, Replies) {
+  std::string const h = help_text;
+  run_table({
+      {"all_left", "l\nl\nl\n", left_text, screen(1, 1, 1), "", 1},
+      {"all_right", "r\nr\nr\n", right_text, screen(1, 1, 1), "", 1},
+      {"digits_with_blanks", " 1 \n\t2\t\n  l\n", "one\ntwo\nthree\nfour\nnew\nfive\nsix\n",
+       screen(1, 1, 1), "", 1},
+      {"insert_only_left", "r\nl\nr\n", "one\nTWO\nthree\nfour\nfive\n", screen(1, 1, 1), "", 1},
+      {"delete_only_left", "l\nr\nl\n", "one\ntwo\nthree\nfour\nnew\nfive\nsix\n", screen(1, 1, 1),
+       "", 1},
+      {"lx_then_l", "lx\nl\nl\nl\n", left_text, screen(2, 1, 1), h, 1},
+      {"empty_reply", "\nr\nr\nr\n", right_text, screen(2, 1, 1), h, 1},
+      {"unknown_letter", "z\nr\nr\nr\n", right_text, screen(2, 1, 1), h, 1},
+      {"quit", "l\nq\n", "one\ntwo\nthree\nfour\n", rows_hunk1 + "%" + rows_hunk2 + "%", "", 2},
+      {"end_of_input", "l\n", "one\ntwo\nthree\nfour\n", rows_hunk1 + "%" + rows_hunk2 + "%", "",
+       2},
+      // s hides the next unchanged runs, v shows them again.
+      {"s_then_v", "s\nl\nv\nl\nl\n", left_text,
+       rows_hunk1 + "%%" + side_row("", '>', "new") + "%%" + rows_hunk3 + "%", "", 1},
+      {"dash_s_then_v",
+       "l\nv\nl\nl\n",
+       left_text,
+       side_row("two", '|', "TWO") + "%" + side_row("", '>', "new") + "%%" + rows_hunk3 + "%",
+       "",
+       1,
+       {},
+       {"-s"}},
+  });
+}
+
+// Every edit form, through an editor that prefixes each line of its file
+// with '>'; the headers of ed number each side's lines from 1.
+TEST_F(SidemergeMerge, EditForms) {
+  std::string const h = help_text;
+  run_table({
+      {"ed_eb_el", "ed\neb\nel\n",
+       "one\n>--- L 2\n>two\n>+++ R 2\n>TWO\nthree\nfour\n>new\nfive\n>six\n", screen(1, 1, 1), "",
+       1},
+      {"ed_on_insert_and_delete", "l\ne d\ned\n",
+       "one\ntwo\nthree\nfour\n>+++ R 5\n>new\nfive\n>--- L 6\n>six\n", screen(1, 1, 1), "", 1},
+      {"e1_e2_er", "e1\ne2\ner\n", "one\n>two\nthree\nfour\n>new\nfive\n", screen(1, 1, 1), "", 1},
+      {"el_on_insert_er_on_delete", "r\nel\ner\n", "one\nTWO\nthree\nfour\nfive\n", screen(1, 1, 1),
+       "", 1},
+      {"plain_e_discards_both", "e\nl\nl\n", "one\nthree\nfour\nfive\nsix\n", screen(1, 1, 1), "",
+       1},
+      {"blanks_around_edit", " e \t b \nr\nr\n", "one\n>two\n>TWO\nthree\nfour\nnew\nfive\n",
+       screen(1, 1, 1), "", 1},
+      {"bad_edit_letter", "ex\nel\nr\nr\n", "one\n>two\nthree\nfour\nnew\nfive\n", screen(2, 1, 1),
+       h, 1},
+      {"junk_after_edit_letter", "ed x\nr\nr\nr\n", right_text, screen(2, 1, 1), h, 1},
+      // An editor that writes three lines of its own: they replace the hunk.
+      {"three_lines",
+       "e\nr\nr\n",
+       "one\nx\ny\nz\nthree\nfour\nnew\nfive\n",
+       screen(1, 1, 1),
+       "",
+       1,
+       {"EDITOR=" + dir / "three"}},
+  });
+}
+
+// Editor failures end the run with status 2 and the subsidiary-program
+// message; the output keeps the hunks already merged, and no temporary
+// file stays behind.
+TEST_F(SidemergeMerge, EditorFailures) {
+  std::string const kept = "one\nTWO\nthree\nfour\n";
+  std::string const upto2 = rows_hunk1 + "%" + rows_hunk2 + "%";
+  run_table({
+      {"exit_status",
+       "r\ne\n",
+       kept,
+       upto2,
+       "sidemerge: subsidiary program '" + dir / "fail3" + "' failed (exit status 3)\n",
+       2,
+       {"EDITOR=" + dir / "fail3"}},
+      {"not_found",
+       "r\ned\n",
+       kept,
+       upto2,
+       "sidemerge: subsidiary program 'no-such-editor-here' not found\n",
+       2,
+       {"EDITOR=no-such-editor-here"}},
+      // The value is one program name, never split into words.
+      {"spaces_not_split",
+       "r\ne\n",
+       kept,
+       upto2,
+       "sidemerge: subsidiary program 'sed -i s/^/x/' not found\n",
+       2,
+       {"EDITOR=sed -i s/^/x/"}},
+      {"set_but_empty",
+       "r\ne\n",
+       kept,
+       upto2,
+       "sidemerge: subsidiary program '' not found\n",
+       2,
+       {"EDITOR="}},
+      {"not_runnable",
+       "r\ne\n",
+       kept,
+       upto2,
+       "sidemerge: subsidiary program '" + dir / "L" + "' could not be invoked\n",
+       2,
+       {"EDITOR=" + dir / "L"}},
+  });
+}
+
+// A second edit reuses the temporary file of the first, which is private
+// and gone after the run.
+TEST_F(SidemergeMerge, TemporaryFileReused) {
+  std::string names_path = dir / "names";
+  run_result r = run({"-o", "OUT", "L", "R"}, "eb\ner\nel\n", {"EDITOR=" + dir / "logname"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(read_file(dir / "OUT"), "one\n#two\n#TWO\nthree\nfour\n#new\nfive\n#six\n");
+  std::string names = read_file(names_path);
+  std::string first = names.substr(0, names.find('\n') + 1);
+  EXPECT_EQ(names, first + first + first);
+  EXPECT_EQ(first.rfind(dir / "tmp/sidemerge", 0), 0u) << first;
+  EXPECT_EQ(first.size(), (dir / "tmp/sidemergeXXXXXX\n").size()) << first;
+  EXPECT_EQ(list_dir(dir / "tmp"), std::vector<std::string>{});
+}
+
+// The default editor, ed, driven by the commands that follow the reply on
+// standard input.
+TEST_F(SidemergeMerge, RealEd) {
+  run_result r = run({"-o", "OUT", "L", "R"}, "l\nl\ned\n1d\n$s/six/SIX/\nw\nq\n", {"EDITOR"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(read_file(dir / "OUT"), "one\ntwo\nthree\nfour\nfive\nSIX\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(list_dir(dir / "tmp"), std::vector<std::string>{});
+}
+
+// The output of a merge built by hand from diff's normal-format hunks: the
+// left file with each hunk's lines taken from the side chosen.
+std::vector<std::string> split_lines(std::string const &text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+struct normal_hunk {
+  long left_first, left_count, right_first, right_count;  // first lines count from 0
+};
+
+std::vector<normal_hunk> parse_normal(std::string const &output) {
+  std::vector<normal_hunk> hunks;
+  for (std::string const &line : split_lines(output)) {
+    if (line.empty() || !isdigit(static_cast<unsigned char>(line[0]))) continue;
+    long l1, l2, r1, r2;
+    char kind;
+    char const *p = line.c_str();
+    char *end;
+    l1 = strtol(p, &end, 10);
+    l2 = *end == ',' ? strtol(end + 1, &end, 10) : l1;
+    kind = *end++;
+    r1 = strtol(end, &end, 10);
+    r2 = *end == ',' ? strtol(end + 1, &end, 10) : r1;
+    normal_hunk h;
+    h.left_first = kind == 'a' ? l1 : l1 - 1;
+    h.left_count = kind == 'a' ? 0 : l2 - l1 + 1;
+    h.right_first = kind == 'd' ? r1 : r1 - 1;
+    h.right_count = kind == 'd' ? 0 : r2 - r1 + 1;
+    hunks.push_back(h);
+  }
+  return hunks;
+}
+
+TEST_F(SidemergeMerge, RandomMerges) {
+  uint64_t state = 12345;
+  auto next_bit = [&state]() {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 40) & 1;
+  };
+  for (pair_recipe const &recipe : standard_pairs()) {
+    generated_pair pair = generate_pair(recipe);
+    dir.write("A", pair.file0);
+    dir.write("B", pair.file1);
+    run_options o;
+    o.args = {"A", "B"};
+    o.cwd = dir.path();
+    run_result normal = run_program("diff", o);
+    ASSERT_LE(normal.status, 1) << recipe.name << normal.err;
+    std::vector<normal_hunk> hunks = parse_normal(normal.out);
+
+    std::vector<std::string> left = split_lines(pair.file0), right = split_lines(pair.file1);
+    std::string replies, want;
+    long next_left = 0;
+    for (normal_hunk const &h : hunks) {
+      for (; next_left < h.left_first; next_left++) want += left[next_left];
+      bool take_left = next_bit();
+      replies += take_left ? "l\n" : "r\n";
+      if (take_left) {
+        for (long i = 0; i < h.left_count; i++) want += left[h.left_first + i];
+      } else {
+        for (long i = 0; i < h.right_count; i++) want += right[h.right_first + i];
+      }
+      next_left = h.left_first + h.left_count;
+    }
+    for (; next_left < static_cast<long>(left.size()); next_left++) want += left[next_left];
+
+    run_result r = run({"-o", "OUT", "A", "B"}, replies);
+    EXPECT_EQ(r.status, hunks.empty() ? 0 : 1) << recipe.name << r.err;
+    EXPECT_EQ(r.err, "") << recipe.name;
+    EXPECT_TRUE(read_file(dir / "OUT") == want) << recipe.name;
+    size_t prompts = std::count(r.out.begin(), r.out.end(), '%');
+    EXPECT_EQ(prompts, hunks.size()) << recipe.name;
+  }
+}
+
+}  // namespace
