@@ -21,6 +21,11 @@ FILE *start_diff(void) {
   if (pipe(fds) != 0) perror_fatal("pipe");
   // The editor started later must not hold the stream open.
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
+#ifdef F_SETPIPE_SZ
+  // Most of the stream is rows we pass over; a roomier pipe lets diff run
+  // ahead instead of waking us every few pages. Failure costs only speed.
+  fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
+#endif
   pid_t pid = fork();
   if (pid < 0) perror_fatal("fork");
   if (pid == 0) {

@@ -28,19 +28,25 @@ size_t lf_refill(line_filter *lf) {
   return got;
 }
 
-// Passes LINES lines through, writing them to OUTPUT when it is not null.
+// Passes LINES lines through, writing them to OUTPUT when it is not null:
+// one write for each block's worth of lines, however short they are.
 static void lf_pass(line_filter *lf, lin lines, FILE *output) {
   while (lines > 0) {
     char *start = lf->position;
-    char *end = static_cast<char *>(rawmemchr(start, '\n'));
-    if (end < lf->limit) {
-      end++;
+    char *end = start;
+    while (lines > 0) {
+      char *newline = static_cast<char *>(rawmemchr(end, '\n'));
+      if (newline == lf->limit) {
+        // The sentinel: the line goes on in the next block.
+        end = lf->limit;
+        break;
+      }
+      end = newline + 1;
       lines--;
     }
-    // Either a whole line, or the rest of the block when the line goes on.
     if (output) ck_fwrite(start, end - start, output);
     lf->position = end;
-    if (end >= lf->limit && lines > 0 && lf_refill(lf) == 0) return;
+    if (lines > 0 && lf_refill(lf) == 0) return;
   }
 }
 
