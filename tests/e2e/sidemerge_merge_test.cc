@@ -79,7 +79,8 @@ class SidemergeMerge : public testing::Test {
     // one that logs the name it was given, one that fails.
     editor("prefix", "sed -i 's/^/>/' \"$1\"\n");
     editor("three", "printf 'x\\ny\\nz\\n' > \"$1\"\n");
-    editor("logname", "echo \"$1\" >> \"$(dirname \"$0\")/names\"\nsed -i 's/^/#/' \"$1\"\n");
+    editor("logname",
+           "stat -c '%n %a' \"$1\" >> \"$(dirname \"$0\")/names\"\nsed -i 's/^/#/' \"$1\"\n");
     editor("fail3", "exit 3\n");
   }
 
@@ -95,8 +96,9 @@ class SidemergeMerge : public testing::Test {
     o.argv0 = "sidemerge";
     o.cwd = dir.path();
     o.stdin_data = replies;
-    o.env = env;
-    o.env.push_back("TMPDIR=" + dir / "tmp");
+    // The case's own settings come last and win.
+    o.env = {"TMPDIR=" + dir / "tmp"};
+    o.env.insert(o.env.end(), env.begin(), env.end());
     return run_program("sidemerge", o);
   }
 
@@ -237,7 +239,9 @@ TEST_F(SidemergeMerge, TemporaryFileReused) {
   std::string first = names.substr(0, names.find('\n') + 1);
   EXPECT_EQ(names, first + first + first);
   EXPECT_EQ(first.rfind(dir / "tmp/sidemerge", 0), 0u) << first;
-  EXPECT_EQ(first.size(), (dir / "tmp/sidemergeXXXXXX\n").size()) << first;
+  // Private to its owner: sed -i keeps the mode of the file it replaces.
+  EXPECT_EQ(first.size(), (dir / "tmp/sidemergeXXXXXX 600\n").size()) << first;
+  EXPECT_EQ(first.substr(first.size() - 5), " 600\n") << first;
   EXPECT_EQ(list_dir(dir / "tmp"), std::vector<std::string>{});
 }
 
