@@ -111,6 +111,9 @@ int main(int argc, char **argv) {
   // broken pipe.
   fclose(diffout);
 
+  if (left_name != file1) free(const_cast<char *>(left_name));
+  if (right_name != file2) free(const_cast<char *>(right_name));
+
   int wstatus = wait_child(diffpid);
   diffpid = 0;
   remove_temporary_file();

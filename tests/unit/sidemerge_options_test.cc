@@ -18,22 +18,26 @@ struct parsed {
   std::vector<std::string> operands;
 };
 
-parsed parse(std::vector<std::string> args) {
+// The arguments of the last parse: the settings point into them.
+std::vector<std::string> parsed_args;
+
+parsed parse(std::vector<std::string> const &given) {
+  parsed_args = given;
   settings = {};
   free(diffargv.items);
   diffargv = {};
   diffarg("diff");
-  args.insert(args.begin(), "sidemerge");
+  parsed_args.insert(parsed_args.begin(), "sidemerge");
   std::vector<char *> argv;
-  for (auto &a : args) argv.push_back(a.data());
+  for (auto &a : parsed_args) argv.push_back(a.data());
   argv.push_back(nullptr);
   unsetenv("POSIXLY_CORRECT");  // operands after options are permuted
   optind = 0;                   // a full reset of getopt between runs
-  int first = parse_options(static_cast<int>(args.size()), argv.data());
+  int first = parse_options(static_cast<int>(parsed_args.size()), argv.data());
   parsed p;
   p.diff_program = diffargv.items[0];
   for (size_t i = 1; i < diffargv.count; i++) p.diff_args.push_back(diffargv.items[i]);
-  for (int i = first; i < static_cast<int>(args.size()); i++) p.operands.push_back(argv[i]);
+  for (int i = first; i < static_cast<int>(parsed_args.size()); i++) p.operands.push_back(argv[i]);
   return p;
 }
 
