@@ -1,8 +1,10 @@
 // sidemerge: merge two files interactively. Without -o it becomes diff -y;
 // with -o it runs diff's merge-assist stream through the merge loop and
 // writes the chosen version of every hunk into the output file.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "lib/error.h"
 #include "lib/startup.h"
@@ -35,6 +37,18 @@ char const *expand_name(char const *name, bool is_dir, char const *other) {
   memcpy(result + name_length + need_slash, base, base_length);
   result[name_length + need_slash + base_length] = '\0';
   return result;
+}
+
+// A closed standard descriptor would be handed to the next file opened: the
+// output file would then receive the rows meant for the screen, or the
+// replies would be read from an input. Each closed one is held by the null
+// device, read-only, so that writing to it fails and reading finds its end.
+void hold_standard_descriptors(void) {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lower descriptors are open by now, so this one is the lowest free.
+    if (open("/dev/null", O_RDONLY) != fd) exiterr();
+  }
 }
 
 // Clean-up for the shared fatal paths (memory exhausted, a failed check of
@@ -70,6 +84,7 @@ int main(int argc, char **argv) {
     exec_diff();
   }
 
+  hold_standard_descriptors();
   bool dir1 = diraccess(file1), dir2 = diraccess(file2);
   if (dir1 && dir2) fatal(N_("both files to be compared are directories"));
   char const *left_name = expand_name(file1, dir1, file2);

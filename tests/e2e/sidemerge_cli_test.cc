@@ -29,6 +29,9 @@ struct cli_case {
   std::string stdin_path = {};   // relative to the fixture directory
   std::string stdout_path = {};  // e.g. /dev/full
   bool want_no_output_file = false;
+  bool close_stdin = false;
+  bool close_stdout = false;
+  std::string want_output = "-";  // the output file afterwards; "-": not checked
 };
 
 class SidemergeCli : public testing::Test {
@@ -75,6 +78,8 @@ class SidemergeCli : public testing::Test {
       o.stdin_data = c.replies;
       if (!c.stdin_path.empty()) o.stdin_path = dir / c.stdin_path;
       o.stdout_path = c.stdout_path;
+      o.close_stdin = c.close_stdin;
+      o.close_stdout = c.close_stdout;
       o.env = c.env;
       o.env.push_back("TMPDIR=" + dir / "tmp");
       o.env.push_back("EDITOR=" + dir / "nonexistent-editor");
@@ -82,6 +87,9 @@ class SidemergeCli : public testing::Test {
       EXPECT_EQ(r.out, c.want_out) << c.name;
       EXPECT_EQ(r.err, c.want_err) << c.name;
       EXPECT_EQ(r.status, c.want_status) << c.name;
+      if (c.want_output != "-") {
+        EXPECT_EQ(read_file(dir / "OUT"), c.want_output) << c.name;
+      }
       if (c.want_no_output_file) {
         EXPECT_FALSE(file_exists(dir / "OUT")) << c.name;
       }
@@ -335,6 +343,33 @@ TEST_F(SidemergeCli, FailingStreams) {
        {},
        {},
        "/dev/full"},
+      // A closed descriptor must not become the output file or an input.
+      {"screen_closed",
+       {"-o", "OUT", "L", "R"},
+       "l\n",
+       "",
+       "sidemerge: write failed: Bad file descriptor\n",
+       2,
+       {},
+       {},
+       {},
+       false,
+       false,
+       true,
+       "one\n"},
+      {"replies_closed",
+       {"-o", "OUT", "L", "R"},
+       "",
+       screen1,
+       "",
+       2,
+       {},
+       {},
+       {},
+       false,
+       true,
+       false,
+       "one\n"},
       {"replies_unreadable",
        {"-o", "OUT", "L", "R"},
        "",
@@ -344,6 +379,25 @@ TEST_F(SidemergeCli, FailingStreams) {
        {},
        "D"},
   });
+}
+
+// With standard input closed, the left file would take its descriptor, and
+// what follows its first block would be read as replies ("r" lines here).
+TEST_F(SidemergeCli, ClosedRepliesAreNotTheLeftFile) {
+  std::string body;
+  for (int i = 0; i < 40000; i++) body += "r\n";
+  dir.write("BIGL", "a\n" + body);
+  dir.write("BIGR", "b\n" + body);
+  run_options o;
+  o.args = {"-o", "OUT", "BIGL", "BIGR"};
+  o.argv0 = "sidemerge";
+  o.cwd = dir.path();
+  o.close_stdin = true;
+  o.env = {"TMPDIR=" + dir / "tmp"};
+  run_result r = run_program("sidemerge", o);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(dir / "OUT"), "");
 }
 
 // Diff programs that print what the merge cannot take, or fail.
