@@ -47,8 +47,13 @@ int read_reply_char(void) {
 }  // namespace
 
 int skip_white(void) {
+  // Each character read is a point to stop at: a signal that came while the
+  // prompt waited takes effect as soon as the user enters anything.
   int c;
-  while (isspace(c = read_reply_char()) && c != '\n') checksigs();
+  do {
+    c = read_reply_char();
+    checksigs();
+  } while (isspace(c) && c != '\n');
   return c;
 }
 

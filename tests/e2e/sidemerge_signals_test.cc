@@ -65,6 +65,7 @@ live_run start(std::string const &cwd, std::vector<std::string> const &env_add, 
     signal(SIGPIPE, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
     if (ignored) signal(ignored, SIG_IGN);
     execve(path.c_str(), const_cast<char **>(argv), envp.data());
     _exit(127);
@@ -185,14 +186,18 @@ class SidemergeSignals : public testing::Test {
 std::string const edited_hunk1 = ">line 100\n>LINE 100\n";
 
 TEST_F(SidemergeSignals, AtThePrompt) {
-  for (int signo : {SIGINT, SIGTERM}) {
+  struct row {
+    int signo;
+    char const *reply;  // typed after the signal
+  } const cases[] = {{SIGINT, "\n"}, {SIGTERM, " l\n"}, {SIGHUP, "l\n"}};
+  for (auto const &[signo, reply] : cases) {
     live_run r = start(dir.path(), env, 0);
     ASSERT_TRUE(wait_for_prompts(r, 1)) << signo;
     send(r, "eb\n");
     ASSERT_TRUE(wait_for_prompts(r, 2)) << signo;
     kill(r.pid, signo);
-    // The signal takes effect at the next checkpoint: a blank of the reply.
-    send(r, " l\n");
+    // The signal takes effect once a reply is entered, before it is used.
+    send(r, reply);
     std::string err;
     int wstatus = finish(r, &err);
     EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == signo) << signo << " " << wstatus;
