@@ -151,6 +151,31 @@ TEST_F(SidemergeMerge, Replies) {
   });
 }
 
+// Identical files: one unchanged run, shown unless -s, copied whole; no
+// prompt, and the status says the inputs are the same.
+TEST_F(SidemergeMerge, IdenticalFiles) {
+  dir.write("L2", left_text);
+  std::string rows;
+  for (char const *line : {"one", "two", "three", "four", "five", "six"})
+    rows += side_row(line, ' ', line);
+  struct row {
+    char const *name;
+    std::vector<std::string> args;
+    std::string want_screen;
+  } const cases[] = {
+      {"shown", {"-o", "OUT", "L", "L2"}, rows},
+      {"hidden", {"-s", "-o", "OUT", "L", "L2"}, ""},
+      {"same_name_twice", {"-o", "OUT", "L", "L"}, rows},
+  };
+  for (auto const &c : cases) {
+    run_result r = run(c.args, "");
+    EXPECT_EQ(r.status, 0) << c.name << r.err;
+    EXPECT_EQ(r.out, c.want_screen) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(read_file(dir / "OUT"), left_text) << c.name;
+  }
+}
+
 // Every edit form, through an editor that prefixes each line of its file
 // with '>'; the headers of ed number each side's lines from 1.
 TEST_F(SidemergeMerge, EditForms) {
