@@ -80,6 +80,11 @@ void usage(void);
 // seek is made at the first call only.
 int64_t file_position(int f);
 
+// Whether input F holds all its bytes already (a regular file or a block
+// device), as opposed to a stream (pipe, socket, terminal, other devices)
+// that delivers them as its writer goes on.
+bool stored_input(int f);
+
 // Opens both inputs, applies the shortcuts that settle the answer without
 // reading (exiting when one does), and allocates the buffers.
 void open_inputs(void);

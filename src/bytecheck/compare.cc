@@ -147,11 +147,47 @@ static size_t read_block(int f, size_t count, int64_t position[2]) {
   return got;
 }
 
+// One side of the comparison: the bytes read but not yet compared, and
+// whether more can come.
+struct input_side {
+  char *buffer;
+  size_t start = 0;       // where the bytes not yet compared begin
+  size_t available = 0;   // how many there are
+  bool ended = false;     // end of input or the -n limit reached
+  uintmax_t allowed = 0;  // bytes it may still read under -n
+  bool stream = false;    // delivers as its writer goes on
+};
+
+// Refills side F once all it held is compared. A stored file is read a
+// whole block at a time; a stream gives what has arrived, so that a
+// difference is found without waiting for bytes that may be long coming.
+static void refill(int f, input_side *side, int64_t own_position[2]) {
+  side->start = 0;
+  size_t count = settings.buf_size;
+  if (side->allowed < count) count = static_cast<size_t>(side->allowed);
+  if (count == 0) {
+    side->ended = true;
+    return;
+  }
+  size_t got;
+  if (side->stream) {
+    ssize_t n = read(settings.file_desc[f], side->buffer, count);
+    if (n < 0) error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
+    got = static_cast<size_t>(n);
+  } else {
+    got = read_block(f, count, own_position);
+  }
+  if (side->allowed != UINTMAX_MAX) side->allowed -= got;
+  side->available = got;
+  // A stored file's short block is its end; a stream ends only when a read
+  // finds nothing more.
+  if (got == 0 || (!side->stream && got < count)) side->ended = true;
+}
+
 int bytecheck(void) {
-  int64_t byte_number = 1;  // of the first byte of the current block
+  int64_t byte_number = 1;  // of the first byte not yet compared
   int64_t line_number = 1;  // kept only in MODE_FIRST_DIFFERENCE
-  uintmax_t remaining = settings.bytes;
-  int differing = 0;  // -1: differences listed; 1: one seen, printed nothing
+  int differing = 0;        // -1: differences listed; 1: one seen, printed nothing
   int offset_width = settings.comparison_type == MODE_EVERY_DIFFERENCE ? listing_offset_width() : 1;
 
   for (int f = 0; f < 2; f++)
@@ -160,28 +196,36 @@ int bytecheck(void) {
   if (settings.shared_input)
     for (int f = 0; f < 2; f++) own_position[f] = file_position(f);
 
-  char *b0 = reinterpret_cast<char *>(settings.buffer[0]);
-  char *b1 = reinterpret_cast<char *>(settings.buffer[1]);
-  size_t read0;
-  do {
-    size_t count = settings.buf_size;
-    if (remaining != UINTMAX_MAX) {
-      if (remaining < count) count = static_cast<size_t>(remaining);
-      remaining -= count;
-    }
-    read0 = read_block(0, count, own_position);
-    size_t read1 = read_block(1, count, own_position);
+  input_side side[2];
+  for (int f = 0; f < 2; f++) {
+    side[f].buffer = reinterpret_cast<char *>(settings.buffer[f]);
+    side[f].allowed = settings.bytes;
+    side[f].stream = !stored_input(f);
+  }
 
-    // Whichever block is shorter, the two now differ at its end, so the
-    // scan needs no length checks.
-    b0[read0] = static_cast<char>(~b1[read0]);
-    b1[read1] = static_cast<char>(~b0[read1]);
+  while (differing <= 0) {
+    for (int f = 0; f < 2; f++)
+      if (side[f].available == 0 && !side[f].ended) refill(f, &side[f], own_position);
+    size_t smaller = side[0].available < side[1].available ? side[0].available : side[1].available;
+    if (smaller == 0) {
+      if (side[0].available == side[1].available) break;
+      // The side with nothing left has ended; the other still has bytes.
+      if (differing <= 0 && settings.comparison_type != MODE_STATUS_ONLY)
+        error(0, 0, _("EOF on %s"), settings.file[side[1].available == 0]);
+      return EXIT_DIFFERENT;
+    }
+
+    char *b0 = side[0].buffer + side[0].start;
+    char *b1 = side[1].buffer + side[1].start;
+    // The two now differ at SMALLER, so the scan needs no length checks; the
+    // byte it replaces may be one not yet compared, and is put back.
+    char saved = b0[smaller];
+    b0[smaller] = static_cast<char>(~b1[smaller]);
 
     size_t first_diff = settings.comparison_type == MODE_FIRST_DIFFERENCE
                             ? block_compare_and_count(b0, b1, &line_number)
                             : block_compare(b0, b1);
     byte_number += first_diff;
-    size_t smaller = read0 < read1 ? read0 : read1;
 
     if (first_diff < smaller) {
       switch (settings.comparison_type) {
@@ -206,14 +250,12 @@ int bytecheck(void) {
           break;
       }
     }
-
-    if (read0 != read1) {
-      if (differing <= 0 && settings.comparison_type != MODE_STATUS_ONLY) {
-        error(0, 0, _("EOF on %s"), settings.file[read1 < read0]);
-      }
-      return EXIT_DIFFERENT;
+    b0[smaller] = saved;
+    for (int f = 0; f < 2; f++) {
+      side[f].start += smaller;
+      side[f].available -= smaller;
     }
-  } while (differing <= 0 && read0 == settings.buf_size);
+  }
 
   return differing == 0 ? EXIT_SAME : EXIT_DIFFERENT;
 }

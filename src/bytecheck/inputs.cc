@@ -12,12 +12,7 @@
 // of both preferred I/O sizes serves as well as their common multiple.
 static constexpr size_t min_buf_size = 256 * 1024;
 
-// Whether input F holds all its bytes already, so that a larger block only
-// saves reads. A pipe, socket or terminal delivers as its writer goes on,
-// and a block waits until it is full: it must stay at the preferred size,
-// or a difference that has arrived would go unreported until far more
-// followed it.
-static bool stored_input(int f) {
+bool stored_input(int f) {
   mode_t mode = settings.stat_buf[f].st_mode;
   return S_ISREG(mode) || S_ISBLK(mode);
 }
@@ -95,6 +90,8 @@ static void allocate_buffers(void) {
   size_t blksize1 = settings.stat_buf[1].st_blksize > 0 ? settings.stat_buf[1].st_blksize : 0;
   size_t limit = static_cast<size_t>(INT64_MAX) - 8;
   settings.buf_size = buffer_lcm(blksize0, blksize1, limit);
+  // Rounded up only for stored files: a stream is read as its bytes
+  // arrive, in blocks of its preferred size.
   if (settings.buf_size < min_buf_size && stored_input(0) && stored_input(1))
     settings.buf_size =
         (min_buf_size + settings.buf_size - 1) / settings.buf_size * settings.buf_size;

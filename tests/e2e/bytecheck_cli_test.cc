@@ -427,9 +427,10 @@ TEST_F(BytecheckCli, TerminalInput) {
   close(master);
 }
 
-// A pipe whose writer stays open: a difference that has arrived is reported
-// at once, as a read waits only for one block of the pipe's preferred size.
-// A hang detector: a run that waits for the writer is killed by the limit.
+// Standard input a pipe whose writer stays open, as in (printf kkk?; sleep
+// 60) | bytecheck - k1: the difference that has arrived is reported at
+// once. A hang detector: a run that waits for the writer is killed by the
+// time limit.
 TEST_F(BytecheckCli, PipeDifferenceBeforeTheWriterEnds) {
   scratch_dir pipes;
   std::string fifo = pipes / "fifo";
@@ -438,27 +439,18 @@ TEST_F(BytecheckCli, PipeDifferenceBeforeTheWriterEnds) {
   // writer for as long as the test holds it.
   int fd = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  struct stat pipe_stat, file_stat;
-  ASSERT_EQ(fstat(fd, &pipe_stat), 0);
-  ASSERT_EQ(stat((*dir / "k1").c_str(), &file_stat), 0);
-  size_t block = std::lcm(static_cast<size_t>(pipe_stat.st_blksize),
-                          static_cast<size_t>(file_stat.st_blksize));
-  if (fcntl(fd, F_GETPIPE_SZ) < static_cast<int>(block) &&
-      fcntl(fd, F_SETPIPE_SZ, static_cast<int>(block)) < static_cast<int>(block))
-    GTEST_SKIP() << "a pipe cannot hold one block of " << block << " bytes";
-  std::string data(block, 'k');
-  data[1500] = '?';
-  ASSERT_EQ(write(fd, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+  ASSERT_EQ(write(fd, "kkk?", 4), 4);
   run_options o;
-  o.args = {fifo, "k1"};
+  o.args = {"-", "k1"};
   o.argv0 = "bytecheck";
   o.cwd = dir->path();
+  o.stdin_path = fifo;
   o.env = {"LC_ALL=C"};
   o.timeout_seconds = 20;
   run_result r = run_program("bytecheck", o);
   close(fd);
   EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.out, fifo + " k1 differ: char 1501, line 1\n");
+  EXPECT_EQ(r.out, "- k1 differ: char 4, line 1\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
 }

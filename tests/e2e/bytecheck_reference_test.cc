@@ -130,6 +130,12 @@ TEST(BytecheckReference, GeneratedPairs) {
                  reference_first("base", "-", base, v.text), v.text);
       expect_run(tag + ", pipe -l", {"-l", "base", "-"}, dir.path(),
                  reference_listing("base", "-", base, v.text, static_cast<long long>(n)), v.text);
+      // The pipe first: what it has delivered is compared as it comes,
+      // so either side may hold bytes over to the next round.
+      expect_run(tag + ", pipe first", {"-", "base"}, dir.path(),
+                 reference_first("-", "base", v.text, base), v.text);
+      expect_run(tag + ", pipe first -l", {"-l", "-", "base"}, dir.path(),
+                 reference_listing("-", "base", v.text, base, static_cast<long long>(n)), v.text);
     }
   }
 }
