@@ -1,7 +1,12 @@
-// The search for a shortest edit script between the kept class sequences:
-// forward and backward diagonal searches that meet in the middle, split the
-// problem there, and go on with each half; a cost limit and an optional
-// heuristic bound the time on large inputs.
+// The search for a shortest edit script between the kept class sequences.
+// The method is the linear-space refinement of Eugene W. Myers, "An O(ND)
+// Difference Algorithm and Its Variations", Algorithmica 1 (1986), 251-266:
+// a forward and a backward search for the furthest-reaching paths of each
+// cost D run on the diagonals at once until they overlap; the snake where
+// they meet splits the problem, and each half is searched the same way. The
+// time is O((N+M)D) and the space O(N+M). A cost limit and an optional
+// heuristic bound the time on large, very different inputs, at the price
+// of a script that may not be the shortest.
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
 #include "src/diff/engine.h"
@@ -9,10 +14,35 @@
 namespace {
 
 // A snake longer than this is "big" for the heuristic, which also wants
-// this many equal elements next to the split it picks.
+// this many equal elements next to the split it picks. Twenty lines in a
+// row that match are rare by chance even in text full of blank lines and
+// lone braces, yet common wherever two files really share a stretch, so a
+// split there is unlikely to cut through what a minimal script would keep.
 constexpr lin SNAKE_LIMIT = 20;
 
+// The heuristic waits this many cost steps: below it the exact search of a
+// split costs at most this many passes over the live diagonals, too little
+// to be worth a script that may be longer than the shortest.
+constexpr lin HEURISTIC_MIN_COST = 200;
+
+// The heuristic takes a diagonal only when its progress (old and new
+// elements passed, x + y) exceeds this many times its cost plus its
+// distance from the middle diagonal: then at most about one step in twelve
+// along it was an edit, the mark of a path running through common text.
+constexpr lin HEURISTIC_PROGRESS_FACTOR = 12;
+
+// Without the heuristic, the search of one split gives up at a cost of
+// about twice the square root of the number of diagonals, but never below
+// this: small inputs always get the shortest script. The square root keeps
+// each split near O((N+M) sqrt(N+M)) even when the files have nothing in
+// common; 256 is where that bound stops mattering against the reading of
+// the files.
+constexpr lin MIN_COST_LIMIT = 256;
+
 // How many diagonals ahead the search fetches the elements it will compare.
+// The starts of far diagonals lie in unrelated parts of the class arrays,
+// so each fetch is a likely cache miss; 64 diagonals of short snakes take
+// about as long as a fetch from memory, so the data arrives just in time.
 constexpr lin PREFETCH_DISTANCE = 64;
 
 struct partition {
@@ -49,6 +79,8 @@ void split_at_cost_limit(lin xoff, lin xlim, lin yoff, lin ylim, lin fmin, lin f
 
 // After a big snake, a diagonal that has got far for its cost and ends in
 // SNAKE_LIMIT equal elements is taken as the split. Returns whether one was.
+// V is the progress x + y along diagonal D, measured from the corner the
+// search starts from.
 bool split_by_heuristic(lin xoff, lin xlim, lin yoff, lin ylim, lin fmin, lin fmax, lin bmin,
                         lin bmax, lin cost, search_context const *ctx, partition *part) {
   lin const *fd = ctx->forward_reach, *bd = ctx->backward_reach;
@@ -57,8 +89,8 @@ bool split_by_heuristic(lin xoff, lin xlim, lin yoff, lin ylim, lin fmin, lin fm
   lin best = 0;
   for (lin d = fmax; d >= fmin; d -= 2) {
     lin dd = d - fmid, x = fd[d], y = x - d, v = 2 * (x - xoff) - dd;
-    if (v > 12 * (cost + magnitude(dd)) && v > best && xoff + SNAKE_LIMIT <= x && x < xlim &&
-        yoff + SNAKE_LIMIT <= y && y < ylim) {
+    if (v > HEURISTIC_PROGRESS_FACTOR * (cost + magnitude(dd)) && v > best &&
+        xoff + SNAKE_LIMIT <= x && x < xlim && yoff + SNAKE_LIMIT <= y && y < ylim) {
       lin k = 1;
       while (k <= SNAKE_LIMIT && xv[x - k] == yv[y - k]) k++;
       if (k > SNAKE_LIMIT) best = v, *part = partition{x, y, true, false};
@@ -67,8 +99,8 @@ bool split_by_heuristic(lin xoff, lin xlim, lin yoff, lin ylim, lin fmin, lin fm
   if (best > 0) return true;
   for (lin d = bmax; d >= bmin; d -= 2) {
     lin dd = d - bmid, x = bd[d], y = x - d, v = 2 * (xlim - x) + dd;
-    if (v > 12 * (cost + magnitude(dd)) && v > best && xoff < x && x <= xlim - SNAKE_LIMIT &&
-        yoff < y && y <= ylim - SNAKE_LIMIT) {
+    if (v > HEURISTIC_PROGRESS_FACTOR * (cost + magnitude(dd)) && v > best && xoff < x &&
+        x <= xlim - SNAKE_LIMIT && yoff < y && y <= ylim - SNAKE_LIMIT) {
       lin k = 0;
       while (k < SNAKE_LIMIT && xv[x + k] == yv[y + k]) k++;
       if (k == SNAKE_LIMIT) best = v, *part = partition{x, y, false, true};
@@ -152,7 +184,7 @@ void diag(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, partition *
     }
 
     if (find_minimal) continue;
-    if (cost > 200 && big_snake && ctx->use_heuristic &&
+    if (cost > HEURISTIC_MIN_COST && big_snake && ctx->use_heuristic &&
         split_by_heuristic(xoff, xlim, yoff, ylim, fmin, fmax, bmin, bmax, cost, ctx, part))
       return;
     if (cost >= ctx->cost_limit) {
@@ -182,10 +214,11 @@ void init_search_context(search_context *ctx, input_file sides[2]) {
   ctx->old_flags = sides[0].change_flags;
   ctx->new_flags = sides[1].change_flags;
   ctx->use_heuristic = settings.speed_large_files;
-  // Between the square root of the diagonal count and twice it.
+  // The power of two between the square root of the diagonal count and
+  // twice it.
   lin limit = 1;
   for (lin t = diagonals; t != 0; t /= 4) limit *= 2;
-  ctx->cost_limit = limit < 256 ? 256 : limit;
+  ctx->cost_limit = limit < MIN_COST_LIMIT ? MIN_COST_LIMIT : limit;
 }
 
 void free_search_context(search_context *ctx) {
