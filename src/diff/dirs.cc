@@ -4,7 +4,6 @@
 #include "src/diff/dirs.h"
 
 #include <dirent.h>
-#include <setjmp.h>
 #include <strings.h>
 
 #include "lib/error.h"
@@ -16,10 +15,8 @@
 // The locale's order is used until a collation fails; set again by every
 // sort and every search.
 static bool locale_specific_sorting;
-// Where a failing collation inside a sort returns to; null outside sorts.
-static jmp_buf *failed_locale_specific_sorting;
-// A collation failed where no recovery point was active; whoever made the
-// comparison checks and clears it.
+// A collation failed since this was last cleared; whoever made the
+// comparison (a sort, a search, the merge) checks and clears it.
 static bool collation_failed;
 
 // The library declares strcoll pure, which lets the compiler assume that it
@@ -88,7 +85,6 @@ int compare_names(char const *a, char const *b) {
   if (int e = errno) {
     error(0, e, _("cannot compare file names '%s' and '%s'"), a, b);
     locale_specific_sorting = false;
-    if (failed_locale_specific_sorting) longjmp(*failed_locale_specific_sorting, 1);
     collation_failed = true;
     return strcmp(a, b);
   }
@@ -107,18 +103,19 @@ static void sort_names(name_list *list, size_t from) {
   qsort(list->names + from, list->count - from, sizeof *list->names, compare_names_for_qsort);
 }
 
-// Sorts both lists in the locale's order; a collation failure abandons
-// that sort, and both lists are sorted again in byte order.
+// Sorts both lists in the locale's order. A collation that fails during a
+// sort switches the comparisons to byte order for the rest of it, which
+// leaves that list in no single order; both lists are then sorted again,
+// all in byte order.
 static void sort_both(name_list lists[2]) {
-  jmp_buf recovery;
   locale_specific_sorting = true;
-  failed_locale_specific_sorting = &recovery;
-  if (setjmp(recovery) != 0) {
-    // compare_names has already switched to byte order.
-  }
   sort_names(&lists[0], 0);
   sort_names(&lists[1], 0);
-  failed_locale_specific_sorting = nullptr;
+  if (collation_failed) {
+    collation_failed = false;
+    sort_names(&lists[0], 0);
+    sort_names(&lists[1], 0);
+  }
 }
 
 bool dir_loop(file_pair const *pair, int i) {
