@@ -48,7 +48,7 @@ std::vector<std::string> write_failure(std::string const &program, std::string c
   return {program + ": write failed\n", program + ": standard output: " + reason + "\n"};
 }
 
-class fault_injection : public ::testing::Test {
+class FaultInjection : public ::testing::Test {
  protected:
   void SetUp() override {
     tree.write("a", "one\ntwo\n");
@@ -98,7 +98,7 @@ class fault_injection : public ::testing::Test {
 
 // A small report stays in the stdio buffer until the final close, which
 // is where the failure shows; a large one fails while it is written.
-TEST_F(fault_injection, output_that_cannot_be_written) {
+TEST_F(FaultInjection, output_that_cannot_be_written) {
   fault_case const cases[] = {
       {"diff_small_on_dev_full", "diff", {"a", "b"}, STDOUT_FULL, 2, 0,
        write_failure("diff", "No space left on device"), ""},
@@ -123,7 +123,7 @@ TEST_F(fault_injection, output_that_cannot_be_written) {
 
 // With SIGPIPE at its default the writer dies quietly; with it ignored the
 // failed write becomes status 2 and a message.
-TEST_F(fault_injection, pipe_closed_by_its_reader) {
+TEST_F(FaultInjection, pipe_closed_by_its_reader) {
   fault_case const cases[] = {
       {"diff_small_dies_of_sigpipe", "diff", {"a", "b"}, STDOUT_READER_GONE, -1, SIGPIPE, "", ""},
       {"diff_large_dies_of_sigpipe", "diff", {"many", "a"}, STDOUT_READER_GONE, -1, SIGPIPE, "", ""},
@@ -141,7 +141,7 @@ TEST_F(fault_injection, pipe_closed_by_its_reader) {
 // Too little address space: for the buffer of a file larger than all of it
 // (sparse, so it costs no disk), or for the line tables of a file that
 // fits but holds millions of lines.
-TEST_F(fault_injection, memory_exhausted_on_a_large_input) {
+TEST_F(FaultInjection, memory_exhausted_on_a_large_input) {
   if (LW_SANITIZED) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
   std::string big = tree / "big";
   int fd = open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -167,7 +167,7 @@ TEST_F(fault_injection, memory_exhausted_on_a_large_input) {
 
 // A read that fails after a successful open: a directory given to bytecheck
 // (EISDIR), and a file whose reads fail with EIO.
-TEST_F(fault_injection, read_errors) {
+TEST_F(FaultInjection, read_errors) {
   fault_case const cases[] = {
       {"bytecheck_directory_first", "bytecheck", {"dir", "a"}, STDOUT_PIPE, 2, 0,
        "bytecheck: dir: Is a directory\n", ""},
@@ -188,7 +188,7 @@ TEST_F(fault_injection, read_errors) {
 
 // An operand that cannot be opened costs its own comparison only: the
 // others are still compared and reported, and the run's status is 2.
-TEST_F(fault_injection, unreadable_operand_among_several) {
+TEST_F(FaultInjection, unreadable_operand_among_several) {
   fault_case const cases[] = {
       {"from_file_missing_in_the_middle", "diff", {"--from-file=a", "b", "missing", "c"}, STDOUT_PIPE, 2, 0,
        "diff: missing: No such file or directory\n", "2c2\n< two\n---\n> TWO\n2a3\n> three\n"},
@@ -203,7 +203,7 @@ TEST_F(fault_injection, unreadable_operand_among_several) {
   for (auto const &c : cases) check(c);
 }
 
-TEST_F(fault_injection, permission_denied_among_several) {
+TEST_F(FaultInjection, permission_denied_among_several) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   std::string locked = tree.write("locked", "secret\n");
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);

@@ -346,13 +346,13 @@ std::string edited(std::mt19937_64 &rng, std::string const &text,
   return out;
 }
 
-class line_stage_test : public ::testing::Test {
+class DiffLineStage : public ::testing::Test {
  protected:
   void SetUp() override { reset_line_settings(); }
   void TearDown() override { reset_line_settings(); }
 };
 
-TEST_F(line_stage_test, lines_differ_matches_the_reference) {
+TEST_F(DiffLineStage, lines_differ_matches_the_reference) {
   std::mt19937_64 rng(99);
   white_space_mode const modes[] = {
       WS_EXACT, WS_TAB_EXPANSION, WS_TRAILING, WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};
@@ -368,7 +368,7 @@ TEST_F(line_stage_test, lines_differ_matches_the_reference) {
   }
 }
 
-TEST_F(line_stage_test, every_table_matches_the_reference) {
+TEST_F(DiffLineStage, every_table_matches_the_reference) {
   std::mt19937_64 rng(2026);
   white_space_mode const modes[] = {
       WS_EXACT, WS_TAB_EXPANSION, WS_TRAILING, WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};

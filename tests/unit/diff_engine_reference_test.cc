@@ -432,7 +432,7 @@ sequence mutated(std::mt19937_64 &rng, sequence const &a, lin alphabet, unsigned
   return b;
 }
 
-class engine_reference_test : public ::testing::Test {
+class DiffEngineReference : public ::testing::Test {
  protected:
   void SetUp() override { reset_line_settings(); }
   void TearDown() override { reset_line_settings(); }
@@ -494,7 +494,7 @@ void compare_engines(sequence const &a, sequence const &b, lin class_count, bool
   ASSERT_EQ(fast.changes(), reference_script(r0, r1, a.size(), b.size()));
 }
 
-TEST_F(engine_reference_test, every_stage_matches_the_reference) {
+TEST_F(DiffEngineReference, every_stage_matches_the_reference) {
   struct {
     char const *name;
     size_t length;
@@ -551,7 +551,7 @@ TEST_F(engine_reference_test, every_stage_matches_the_reference) {
 
 // Sliding on arbitrary flags (any set of changes whose unchanged lines pair
 // up), not only those a search leaves.
-TEST_F(engine_reference_test, sliding_matches_the_reference_on_any_flags) {
+TEST_F(DiffEngineReference, sliding_matches_the_reference_on_any_flags) {
   std::mt19937_64 rng(424242);
   for (int round = 0; round < 4000; round++) {
     lin alphabet = 1 + rng() % 3;

@@ -107,7 +107,7 @@ sequence mutated(std::mt19937_64 &rng, sequence const &a, lin alphabet, unsigned
   return b;
 }
 
-class engine_test : public ::testing::Test {
+class DiffEngine : public ::testing::Test {
  protected:
   void SetUp() override { reset_line_settings(); }
   void TearDown() override { reset_line_settings(); }
@@ -119,7 +119,7 @@ void expect_applies(class_pair const &p, std::string const &what) {
   EXPECT_EQ(apply_script(p.script, p.classes[0], p.classes[1]), p.classes[1]);
 }
 
-TEST_F(engine_test, minimal_scripts_are_as_short_as_the_lcs_allows) {
+TEST_F(DiffEngine, minimal_scripts_are_as_short_as_the_lcs_allows) {
   std::mt19937_64 rng(20261220);
   for (int round = 0; round < 600; round++) {
     lin alphabet = std::vector<lin>{2, 3, 5, 12}[round % 4];
@@ -138,7 +138,7 @@ TEST_F(engine_test, minimal_scripts_are_as_short_as_the_lcs_allows) {
   }
 }
 
-TEST_F(engine_test, every_search_setting_gives_a_script_that_applies) {
+TEST_F(DiffEngine, every_search_setting_gives_a_script_that_applies) {
   std::mt19937_64 rng(7);
   struct {
     char const *name;
@@ -200,7 +200,7 @@ struct expected_change {
   lin line0, line1, deleted, inserted;
 };
 
-TEST_F(engine_test, placement_of_changes) {
+TEST_F(DiffEngine, placement_of_changes) {
   struct {
     char const *name;
     sequence a, b;
@@ -242,7 +242,7 @@ TEST_F(engine_test, placement_of_changes) {
   }
 }
 
-TEST_F(engine_test, sliding_merges_runs_and_lines_them_up) {
+TEST_F(DiffEngine, sliding_merges_runs_and_lines_them_up) {
   struct {
     char const *name;
     sequence a, b;
@@ -290,7 +290,7 @@ TEST_F(engine_test, sliding_merges_runs_and_lines_them_up) {
   }
 }
 
-TEST_F(engine_test, cost_limit_follows_the_diagonal_count) {
+TEST_F(DiffEngine, cost_limit_follows_the_diagonal_count) {
   struct {
     lin kept0, kept1, want;
   } const cases[] = {
@@ -314,7 +314,7 @@ TEST_F(engine_test, cost_limit_follows_the_diagonal_count) {
 
 // Ugly files through the whole line stage and engine: side 1's middle
 // lines must come out of side 0's and the script.
-TEST_F(engine_test, ugly_inputs_give_scripts_that_apply) {
+TEST_F(DiffEngine, ugly_inputs_give_scripts_that_apply) {
   std::string big_line(1 << 20, 'x');
   std::string empties(5000, '\n');
   struct {

@@ -15,7 +15,7 @@
 
 namespace {
 
-class lines_test : public ::testing::Test {
+class DiffLines : public ::testing::Test {
  protected:
   void SetUp() override { reset_line_settings(); }
   void TearDown() override { reset_line_settings(); }
@@ -26,7 +26,7 @@ bool same_class(loaded_pair const &p, lin i0, lin i1) {
   return p.sides[0].line_class[i0] == p.sides[1].line_class[i1];
 }
 
-TEST_F(lines_test, identical_files_are_all_prefix) {
+TEST_F(DiffLines, identical_files_are_all_prefix) {
   for (bool same_file : {false, true}) {
     loaded_pair p("one\ntwo\nthree\n", "one\ntwo\nthree\n", same_file);
     ASSERT_FALSE(p.binary);
@@ -40,7 +40,7 @@ TEST_F(lines_test, identical_files_are_all_prefix) {
   }
 }
 
-TEST_F(lines_test, missing_final_newline) {
+TEST_F(DiffLines, missing_final_newline) {
   struct {
     char const *name;
     white_space_mode mode;
@@ -77,7 +77,7 @@ TEST_F(lines_test, missing_final_newline) {
   }
 }
 
-TEST_F(lines_test, ed_styles_keep_the_appended_newline) {
+TEST_F(DiffLines, ed_styles_keep_the_appended_newline) {
   struct {
     char const *name;
     output_style_value style;
@@ -98,7 +98,7 @@ TEST_F(lines_test, ed_styles_keep_the_appended_newline) {
   }
 }
 
-TEST_F(lines_test, strip_trailing_cr) {
+TEST_F(DiffLines, strip_trailing_cr) {
   settings.strip_trailing_cr = true;
   {
     loaded_pair p("a\r\nb\r\nc\r", "a\nb\nc");
@@ -115,7 +115,7 @@ TEST_F(lines_test, strip_trailing_cr) {
 
 // Each row: two one-line files under a setting; whether the lines share a
 // class.
-TEST_F(lines_test, classes_under_ignore_options) {
+TEST_F(DiffLines, classes_under_ignore_options) {
   struct {
     char const *name;
     white_space_mode mode;
@@ -164,7 +164,7 @@ TEST_F(lines_test, classes_under_ignore_options) {
 // they span or to the square of their length: a wide run is hashed by the
 // width it reaches, and a line comparison tests each stretch for trailing
 // blanks once. Runs that lines_differ finds equal still share a class.
-TEST_F(lines_test, long_blank_runs_are_classified_quickly) {
+TEST_F(DiffLines, long_blank_runs_are_classified_quickly) {
   std::string const wide(100000, ' ');
   // Tabs and vertical tabs against the same columns in spaces: every tab is
   // a mismatch followed by a long blank rest that is not trailing.
@@ -223,7 +223,7 @@ TEST_F(lines_test, long_blank_runs_are_classified_quickly) {
   }
 }
 
-TEST_F(lines_test, classes_are_numbered_in_order_of_first_appearance) {
+TEST_F(DiffLines, classes_are_numbered_in_order_of_first_appearance) {
   loaded_pair p("x\na\nb\na\ny\n", "x\nc\nb\nb\ny\n");
   ASSERT_EQ(p.sides[0].middle_lines, 3);
   EXPECT_EQ(std::vector<lin>(p.sides[0].line_class, p.sides[0].line_class + 3),
@@ -234,7 +234,7 @@ TEST_F(lines_test, classes_are_numbered_in_order_of_first_appearance) {
   EXPECT_EQ(p.sides[1].class_count, 4);
 }
 
-TEST_F(lines_test, horizon_and_context_lines) {
+TEST_F(DiffLines, horizon_and_context_lines) {
   std::string a, b;
   for (int k = 1; k <= 10; k++) {
     a += "line " + std::to_string(k) + "\n";
@@ -274,7 +274,7 @@ TEST_F(lines_test, horizon_and_context_lines) {
   }
 }
 
-TEST_F(lines_test, file_shorter_than_context_keeps_all_prefix_lines) {
+TEST_F(DiffLines, file_shorter_than_context_keeps_all_prefix_lines) {
   settings.context = 100;
   loaded_pair p("a\nb\nc\n", "a\nb\nd\n");
   EXPECT_EQ(p.sides[0].prefix_lines, 2);
@@ -283,7 +283,7 @@ TEST_F(lines_test, file_shorter_than_context_keeps_all_prefix_lines) {
   EXPECT_EQ(p.line(1, -1), "b\n");
 }
 
-TEST_F(lines_test, ring_of_prefix_lines_keeps_the_last_ones_in_order) {
+TEST_F(DiffLines, ring_of_prefix_lines_keeps_the_last_ones_in_order) {
   settings.context = 3;
   std::string common;
   for (int k = 0; k < 37; k++) common += "common " + std::to_string(k) + "\n";
@@ -299,7 +299,7 @@ TEST_F(lines_test, ring_of_prefix_lines_keeps_the_last_ones_in_order) {
   }
 }
 
-TEST_F(lines_test, buffer_invariants) {
+TEST_F(DiffLines, buffer_invariants) {
   std::string texts[] = {"", "a", "a\n", "abcdefgh", "abcdefg\n", std::string(10000, 'z')};
   for (std::string const &t : texts) {
     loaded_pair p(t, t + "tail\n");
@@ -315,7 +315,7 @@ TEST_F(lines_test, buffer_invariants) {
   }
 }
 
-TEST_F(lines_test, binary_test_looks_at_the_first_block_only) {
+TEST_F(DiffLines, binary_test_looks_at_the_first_block_only) {
   // The first block is a buffer of the file's preferred I/O size.
   scratch_dir probe;
   struct stat st;
@@ -346,7 +346,7 @@ TEST_F(lines_test, binary_test_looks_at_the_first_block_only) {
   }
 }
 
-TEST_F(lines_test, pipe_longer_than_a_block_and_absent_side) {
+TEST_F(DiffLines, pipe_longer_than_a_block_and_absent_side) {
   std::string data;
   for (int k = 0; k < 20000; k++) data += "pipe line " + std::to_string(k) + "\n";
   int fds[2];
@@ -388,7 +388,7 @@ TEST_F(lines_test, pipe_longer_than_a_block_and_absent_side) {
 
 // A regular file is read to its end as it is when read, not as its status
 // said: nothing is lost when it grows, nothing invented when it shrinks.
-TEST_F(lines_test, file_that_changes_size_after_its_status) {
+TEST_F(DiffLines, file_that_changes_size_after_its_status) {
   std::string start;
   for (int k = 0; k < 2000; k++) start += "line " + std::to_string(k) + "\n";
   struct {
@@ -425,7 +425,7 @@ TEST_F(lines_test, file_that_changes_size_after_its_status) {
   }
 }
 
-TEST_F(lines_test, lines_differ_under_every_mode) {
+TEST_F(DiffLines, lines_differ_under_every_mode) {
   struct {
     char const *name;
     white_space_mode mode;
@@ -467,7 +467,7 @@ TEST_F(lines_test, lines_differ_under_every_mode) {
   }
 }
 
-TEST_F(lines_test, guess_lines_estimates) {
+TEST_F(DiffLines, guess_lines_estimates) {
   struct {
     lin lines;
     size_t bytes, size;
