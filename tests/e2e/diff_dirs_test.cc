@@ -23,16 +23,18 @@ struct dirs_case {
   int status;
   std::string stdin_data = "";
   bool no_operands = false;
+  bool merge_stderr = false;  // stderr into stdout (2>&1): out holds both, in order
 };
 
 run_result run_in(scratch_dir const &dir, std::vector<std::string> args,
-                  std::string const &stdin_data = "") {
+                  std::string const &stdin_data = "", bool merge_stderr = false) {
   run_options o;
   o.args = std::move(args);
   o.cwd = dir.path();
   o.argv0 = "diff";
   o.env = {"LC_ALL=C"};
   o.stdin_data = stdin_data;
+  o.merge_stderr = merge_stderr;
   return run_program("diff", o);
 }
 
@@ -47,7 +49,7 @@ void run_cases(std::vector<dirs_case> const &cases) {
       args.push_back("a");
       args.push_back("b");
     }
-    run_result r = run_in(dir, args, c.stdin_data);
+    run_result r = run_in(dir, args, c.stdin_data, c.merge_stderr);
     restore_permissions(dir, c.tree);
     EXPECT_EQ(r.out, c.out) << c.title;
     EXPECT_EQ(r.err, c.err) << c.title;
@@ -126,6 +128,12 @@ TEST(DiffDirs, OneSidedEntriesAndRecursion) {
        "Files a/sub/inner and b/sub/inner differ\nOnly in a: subonly_a\n",
        "",
        1},
+      {"-l -r: notices held for the paginator come out in the order queued",
+       {{'f', "a/x", "1\n"}, {'f', "b/y", "1\n"}},
+       {"-l", "-r"},
+       "Only in a: x\nOnly in b: y\n",
+       "",
+       1},
       {"-s -r announces identical files",
        {{'f', "a/s", "1\n"}, {'f', "b/s", "1\n"}, {'d', "a/d", ""}, {'d', "b/d", ""}},
        {"-s", "-r"},
@@ -136,6 +144,14 @@ TEST(DiffDirs, OneSidedEntriesAndRecursion) {
        {{'f', "a/x", "1\n"}},
        {"-N", "a", "gone"},
        "diff -N a/x gone/x\n1d0\n< 1\n",
+       "",
+       1,
+       "",
+       true},
+      {"operands with a trailing slash: one slash before the entry",
+       {{'f', "a/x", "1\n"}, {'f', "b/x", "2\n"}, {'d', "a/sub", ""}, {'f', "b/sub/y", "1\n"}},
+       {"-r", "a/", "b/"},
+       "Only in b/sub: y\n" + change("diff -r a/x b/x", "1", "2"),
        "",
        1,
        "",
@@ -163,6 +179,21 @@ TEST(DiffDirs, TroubleDoesNotStopTheWalk) {
         {'f', "b/z", "2\n"}},
        {"-q"},
        "Files a/z and b/z differ\n",
+       "diff: a/dangling: No such file or directory\n",
+       2},
+      {"a notice and a later diagnostic in one stream keep their order",
+       {{'f', "a/alone", "1\n"}, {'l', "a/dangling", "nowhere"}, {'f', "b/dangling", "1\n"}},
+       {},
+       "Only in a: alone\ndiff: a/dangling: No such file or directory\n",
+       "",
+       2,
+       "",
+       false,
+       true},
+      {"-r -N: a dangling link against a file is trouble, not an addition",
+       {{'l', "a/dangling", "nowhere"}, {'f', "b/dangling", "1\n"}},
+       {"-r", "-N"},
+       "",
        "diff: a/dangling: No such file or directory\n",
        2},
       {"links back to the top on both sides",
@@ -274,6 +305,12 @@ TEST(DiffDirs, StartingFileAndCase) {
        {{'f', "a/README", "1\n"}, {'f', "b/readme", "2\n"}},
        {},
        "Only in a: README\nOnly in b: readme\n",
+       "",
+       1},
+      {"A and a on one side only, in byte order",
+       {{'f', "a/a", "1\n"}, {'f', "a/A", "1\n"}},
+       {"-r", "--ignore-file-name-case"},
+       "Only in a: A\nOnly in a: a\n",
        "",
        1},
       {"exact namesake wins",
@@ -440,6 +477,25 @@ TEST(DiffDirs, AwkwardNames) {
         {'f', "b/caf\xe9", "2\n"}},
        {"-q"},
        "Only in b: caf\xe9\nOnly in a: new\nline\nOnly in b: t\tab\nOnly in a: two words\n",
+       "",
+       1},
+      {"bytes 0x1f and 0x80 escaped, 0x7f not, in -r headers",
+       {{'f', "a/x\x1f", "1\n"},
+        {'f', "b/x\x1f", "2\n"},
+        {'f', "a/x\x7f", "1\n"},
+        {'f', "b/x\x7f", "2\n"},
+        {'f', "a/x\x80", "1\n"},
+        {'f', "b/x\x80", "2\n"}},
+       {"-r"},
+       change("diff -r \"a/x\\037\" \"b/x\\037\"", "1", "2") +
+           change("diff -r a/x\x7f b/x\x7f", "1", "2") +
+           change("diff -r \"a/x\\200\" \"b/x\\200\"", "1", "2"),
+       "",
+       1},
+      {"and bare in notices",
+       {{'f', "a/x\x1f", "1\n"}, {'f', "b/x\x7f", "1\n"}, {'f', "a/x\x80", "1\n"}},
+       {"-r"},
+       "Only in a: x\x1f\nOnly in b: x\x7f\nOnly in a: x\x80\n",
        "",
        1},
   });

@@ -197,6 +197,8 @@ TEST(DiffFormats, IgnorableHunks) {
       {"-B, only blank lines differ", "a\nb\n", "a\n\n\nb\n", {"-B"}, "", "", 0},
       {"-B, only blank lines differ, ed", "a\nb\n", "a\n\n\nb\n", {"-B", "-e"}, "", "", 0},
       {"-B, only blank lines differ, rcs", "a\n\nb\n", "a\nb\n", {"-B", "-n"}, "", "", 0},
+      {"-B -Z, a line of blanks is blank", "a\n", "a\n   \n", {"-B", "-Z"}, "", "", 0},
+      {"-B -E -Z, a line of blanks is blank", "a\n", "a\n   \n", {"-B", "-E", "-Z"}, "", "", 0},
       {"-B, blank and real change",
        "a\nb\nc\n",
        "a\n\nb\nC\n",
