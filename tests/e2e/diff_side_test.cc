@@ -3,6 +3,7 @@
 // backspaces and control bytes in a half, the options that shape the
 // output, and the merge-assist stream of small pairs.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct side_case {
   std::string out;
   int status;
   std::string err = "";
+  std::vector<std::string> env = {};  // NAME=VALUE for the run
 };
 
 void run_cases(std::vector<side_case> const &cases) {
@@ -34,6 +36,7 @@ void run_cases(std::vector<side_case> const &cases) {
     o.args.push_back("a");
     o.args.push_back("b");
     o.cwd = dir.path();
+    o.env = c.env;
     run_result r = run_program("diff", o);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
@@ -428,6 +431,113 @@ TEST(DiffSide, Messages) {
        " Files a and b differ\n",
        1},
   });
+}
+
+// Inputs that could make the printer slow, wrong or crash: huge lines,
+// huge tab sizes and widths. A hang shows as the run's time limit.
+TEST(DiffSide, BadInput) {
+  std::string const max_columns = "2305843009213693951";
+  std::string const huge(100 << 20, 'x');
+  std::string const all_tabs(10 << 20, '\t');
+  std::string backspaces;
+  for (int i = 0; i < (5 << 20); i++) backspaces += "x\b";
+  run_cases({
+      {"100 MB lines",
+       huge + "\n",
+       huge + "y\n",
+       {"-y"},
+       std::string(61, 'x') + " |\t" + std::string(61, 'x') + "\n",
+       1},
+      {"100 MB lines, suppressed",
+       huge + "\n",
+       huge + "y\n",
+       {"-y", "--suppress-common-lines"},
+       std::string(61, 'x') + " |\t" + std::string(61, 'x') + "\n",
+       1},
+      {"a line of nothing but tabs", all_tabs + "\n", "x\n", {"-y"}, to_gutter + "|\tx\n", 1},
+      {"a line of nothing but tabs, expanded",
+       all_tabs + "\n",
+       "x\n",
+       {"-y", "-t"},
+       spaces(64) + "|  x\n",
+       1},
+      {"backspace after every character",
+       backspaces + "\n",
+       "x\n",
+       {"-y"},
+       backspaces + to_gutter + "|\tx\n",
+       1},
+      // A tab size wider than the width leaves no room in either half; the
+      // gutter is at 64 and nothing of the tabs' sum may overflow.
+      {"largest tab size",
+       "\t\t\t\ta\n",
+       "b\n",
+       {"-y", "--tabsize=" + max_columns},
+       spaces(64) + "|" + spaces(65) + "\n",
+       1},
+      {"largest tab size, expanded",
+       "\t\t\t\ta\n",
+       "b\n",
+       {"-y", "-t", "--tabsize=" + max_columns},
+       spaces(64) + "|  b\n",
+       1},
+      {"largest tab size and width",
+       "\t\t\ta\n",
+       "\t\t\ta\n",
+       {"-y", "-W", max_columns, "--tabsize=" + max_columns},
+       "\t\n",
+       0},
+      {"NUL bytes in a UTF-8 locale",
+       std::string("a\0\xe6\x97\xa5\xff", 6) + "\n",
+       "x\n",
+       {"-y", "-a"},
+       std::string("a\0\xe6\x97\xa5\xff", 6) + to_gutter + "|\tx\n",
+       1,
+       "",
+       {"LC_ALL=C.UTF-8"}},
+  });
+}
+
+// A full device or a reader that has gone: the run stops with a write error
+// or SIGPIPE as in the other styles, also when a single row would need an
+// endless padding at the widest width.
+TEST(DiffSide, WriteErrors) {
+  scratch_dir dir;
+  std::string a, b;
+  for (int i = 0; i < 40000; i++) a += "same line " + std::to_string(i) + "\n";
+  b = a + "one more\n";
+  dir.write("a", a);
+  dir.write("b", b);
+  struct {
+    char const *name;
+    std::vector<std::string> args;
+  } const cases[] = {
+      {"unchanged rows", {"-y", "a", "b"}},
+      {"merge assist", {"--sidemerge-merge-assist", "a", "b"}},
+      {"widest width", {"-y", "-W", "2305843009213693951", "a", "b"}},
+      {"widest width, expanded", {"-y", "-t", "-W", "2305843009213693951", "a", "b"}},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    run_options o;
+    o.argv0 = "diff";
+    o.cwd = dir.path();
+    o.args = c.args;
+    o.stdout_path = "/dev/full";
+    run_result r = run_program("diff", o);
+    EXPECT_EQ(r.err, "diff: write failed\n");
+    EXPECT_EQ(r.status, 2);
+
+    o.stdout_path.clear();
+    o.close_stdout_reader = true;
+    r = run_program("diff", o);
+    EXPECT_EQ(r.signal, SIGPIPE);
+
+    o.ignore_sigpipe = true;
+    r = run_program("diff", o);
+    EXPECT_EQ(r.err, "diff: write failed\n");
+    EXPECT_EQ(r.status, 2);
+  }
 }
 
 TEST(DiffSide, Recursive) {
