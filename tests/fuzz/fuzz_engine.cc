@@ -1,8 +1,9 @@
 // Fuzz target for diff's line comparison: a mode byte and two inputs go
 // through reading, line splitting, hashing and the difference engine, and
 // the edit script (and its normal, context, unified or line-format
-// printing) must turn input 1 into input 2. Input layout: mode byte, format
-// byte, FILE1, a NUL byte, FILE2.
+// printing) must turn input 1 into input 2; the side-by-side merge-assist
+// stream must describe both inputs block by block. Input layout: mode
+// byte, format byte, FILE1, a NUL byte, FILE2.
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <string>
 #include <vector>
@@ -294,15 +296,152 @@ bool apply_context(std::string const &script, std::vector<std::string> const &li
   return true;
 }
 
+// The columns of the side-by-side layout for a width and a tab stop, as
+// the option settling derives them.
+struct side_layout {
+  lin width, half, gutter, column2;
+};
+
+side_layout make_side_layout(lin width, bool expand) {
+  lin t = expand ? 1 : 8;
+  lin offset = (width + t + 3) / (2 * t) * t;
+  lin half = std::max<lin>(0, std::min(offset - 3, width - offset));
+  lin column2 = half ? offset : width;
+  return {width, half, (half + column2 - 1) / 2, column2};
+}
+
+// Draws one row as a terminal in the C locale would (tabs every 8 columns,
+// bytes that are no character and control characters take no column) and
+// checks that text stays inside the two halves and that the gutter column
+// shows one of MARKS (' ': nothing at all).
+void check_side_row(std::string const &row, side_layout const &l, char const *marks) {
+  std::vector<char> cells;
+  lin column = 0;
+  for (size_t i = 0; i < row.size(); i++) {
+    char c = row[i];
+    if (c == '\t') {
+      column = (column / 8 + 1) * 8;
+    } else if (c == '\r') {
+      column = 0;
+    } else if (c == '\b') {
+      if (column) column--;
+    } else {
+      wchar_t wc;
+      mbstate_t state = {};
+      if (mbrtowc(&wc, &row[i], 1, &state) == 1 && wcwidth(wc) > 0) {
+        CHECK(c == ' ' || column < l.half || column == l.gutter ||
+              (column >= l.column2 && column < l.column2 + l.half));
+        if (static_cast<lin>(cells.size()) <= column) cells.resize(column + 1, ' ');
+        if (c != ' ') cells[column] = c;
+        column++;
+      }
+    }
+  }
+  char shown = l.gutter < static_cast<lin>(cells.size()) ? cells[l.gutter] : ' ';
+  CHECK(strchr(marks, shown) != nullptr);
+}
+
+// Prints the pair side by side with the merge-assist stream and walks it:
+// each block line is followed by max(A, B) rows, the "c" blocks are the
+// script's changes in order, the "i" blocks hold equal lines, and together
+// the blocks consume both inputs.
+void check_side_stream(input_file const sides[2], change_record *script,
+                       std::vector<std::string> const lines[2], side_layout const &l,
+                       bool left_column, bool suppress) {
+  char *printed = nullptr;
+  size_t printed_size = 0;
+  outfile = open_memstream(&printed, &printed_size);
+  CHECK(outfile);
+  print_sidemerge_script(sides, script);
+  CHECK(fclose(outfile) == 0);
+  outfile = nullptr;
+  std::string const out(printed, printed_size);
+  free(printed);
+
+  // A row holds no newline but its last byte; only the last row may lack it.
+  std::vector<std::string> rows;
+  for (size_t start = 0; start < out.size();) {
+    size_t nl = out.find('\n', start);
+    if (nl == std::string::npos) nl = out.size();
+    rows.push_back(out.substr(start, nl - start));
+    start = nl + 1;
+  }
+  bool const open_end = !out.empty() && out.back() != '\n';
+
+  lin const prefix = sides[0].prefix_lines;
+  lin const middle0 = sides[0].middle_lines;
+  change_record const *change = script;
+  lin used0 = 0, used1 = 0;
+  for (size_t r = 0; r < rows.size();) {
+    std::string const &block = rows[r++];
+    CHECK(!(open_end && r == rows.size()));
+    CHECK(block.size() >= 4 && (block[0] == 'i' || block[0] == 'c'));
+    size_t comma = block.find(',');
+    CHECK(comma != std::string::npos);
+    lin count[2];
+    std::string const parts[2] = {block.substr(1, comma - 1), block.substr(comma + 1)};
+    for (int f = 0; f < 2; f++) {
+      std::string const &digits = parts[f];
+      CHECK(!digits.empty() && digits.size() < 10);
+      CHECK(digits.find_first_not_of("0123456789") == std::string::npos);
+      CHECK(digits == "0" || digits[0] != '0');
+      count[f] = std::stol(digits);
+    }
+    CHECK(used0 + count[0] <= static_cast<lin>(lines[0].size()));
+    CHECK(used1 + count[1] <= static_cast<lin>(lines[1].size()));
+    lin const rows_due = std::max(count[0], count[1]);
+    CHECK(r + rows_due <= rows.size());
+
+    bool const changed = block[0] == 'c';
+    if (changed) {
+      CHECK(change);
+      if (!suppress) {
+        CHECK(change->line0 + prefix == used0 && change->line1 + prefix == used1);
+      }
+      CHECK(change->deleted == count[0] && change->inserted == count[1]);
+      change = change->link;
+    } else {
+      CHECK(!suppress && count[0] == count[1]);
+      for (lin k = 0; k < count[0]; k++) {
+        lin i0 = used0 + k - prefix, i1 = used1 + k - prefix;
+        if (i0 >= 0 && i0 < middle0) {
+          CHECK(i1 >= 0 && i1 < sides[1].middle_lines);
+          CHECK(sides[0].line_class[i0] == sides[1].line_class[i1]);
+        } else {
+          CHECK(lines[0][used0 + k] == lines[1][used1 + k]);
+        }
+      }
+    }
+
+    lin const paired = std::min(count[0], count[1]);
+    char const *const rest = count[0] > count[1] ? (changed ? "<" : "(") : (changed ? ">" : ")");
+    for (lin k = 0; k < rows_due; k++) {
+      char const *marks = k >= paired ? rest : changed ? "|/\\" : left_column ? "(" : " ";
+      check_side_row(rows[r + k], l, marks);
+    }
+    r += rows_due;
+    used0 += count[0];
+    used1 += count[1];
+  }
+  CHECK(!change);
+  if (!suppress) {
+    CHECK(used0 == static_cast<lin>(lines[0].size()));
+    CHECK(used1 == static_cast<lin>(lines[1].size()));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   if (size < 2) return 0;
   unsigned const mode = data[0];
   // Format byte: bits 0-1 the printer, bits 2-4 the context lines, bit 5
-  // the context format instead of the unified one.
+  // the context format instead of the unified one. With bit 6 the printer
+  // is side by side instead: bit 0 suppresses common lines, bit 1 prints
+  // the left column only, bits 2-4 pick the width, bit 5 expands tabs.
   enum { PRINT_NORMAL, PRINT_UNIFIED, PRINT_NEW_LINES, PRINT_OLD_LINES };
-  int const printer = data[1] & 3;
+  bool const side_by_side = data[1] & 64;
+  int const printer = side_by_side ? PRINT_NORMAL : data[1] & 3;
   bool const with_context = printer == PRINT_UNIFIED;
   bool const unified = with_context && !(data[1] & 32);
   bool const line_formats = printer == PRINT_NEW_LINES || printer == PRINT_OLD_LINES;
@@ -318,6 +457,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   settings.output_style = unified        ? STYLE_UNIFIED
                           : with_context ? STYLE_CONTEXT
                           : line_formats ? STYLE_IFDEF
+                          : side_by_side ? STYLE_SIDE_BY_SIDE
                                          : STYLE_NORMAL;
   settings.ignore_white_space = ws;
   settings.ignore_case = mode & 8;
@@ -337,6 +477,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   settings.group_format[GROUP_NEW] = "%>";
   settings.group_format[GROUP_CHANGED] = "%<%>";
   settings.no_diff_means_no_output = !line_formats;
+  static lin const side_widths[8] = {1, 2, 7, 12, 20, 41, 80, 130};
+  side_layout const layout = make_side_layout(side_widths[(data[1] >> 2) & 7], data[1] & 32);
+  settings.expand_tabs = side_by_side && (data[1] & 32);
+  settings.suppress_common_lines = side_by_side && (data[1] & 1);
+  settings.left_column = side_by_side && (data[1] & 2);
+  settings.sidemerge_merge_assist = side_by_side;
+  settings.sidemerge_half_width = layout.half;
+  settings.sidemerge_column2_offset = layout.column2;
+  // Side by side prints every line unless common lines are suppressed, so
+  // the line tables then keep the whole prefix and suffix.
+  if (side_by_side) settings.no_diff_means_no_output = settings.suppress_common_lines;
   settings.files_can_be_treated_as_binary = false;
   bool const exact = ws == WS_EXACT && !settings.ignore_case;
   // The incomplete last line keeps a class of its own in these modes.
@@ -478,7 +629,10 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // The printer of the style, into memory (an open outfile means no file
   // header), read back by a small applier. Unchanged lines are printed from
   // the first file, so only the old side's lines survive every ignore mode.
-  if ((exact || printer == PRINT_OLD_LINES) && (!line_formats || ifdef_printer_ready)) {
+  if (side_by_side) {
+    check_side_stream(sides, script, lines, layout, settings.left_column,
+                      settings.suppress_common_lines);
+  } else if ((exact || printer == PRINT_OLD_LINES) && (!line_formats || ifdef_printer_ready)) {
     char *printed = nullptr;
     size_t printed_size = 0;
     outfile = open_memstream(&printed, &printed_size);
