@@ -210,7 +210,7 @@ int bytecheck(void) {
     if (smaller == 0) {
       if (side[0].available == side[1].available) break;
       // The side with nothing left has ended; the other still has bytes.
-      if (differing <= 0 && settings.comparison_type != MODE_STATUS_ONLY)
+      if (settings.comparison_type != MODE_STATUS_ONLY)
         error(0, 0, _("EOF on %s"), settings.file[side[1].available == 0]);
       return EXIT_DIFFERENT;
     }
