@@ -455,6 +455,32 @@ TEST_F(BytecheckCli, PipeDifferenceBeforeTheWriterEnds) {
   EXPECT_EQ(r.status, 1);
 }
 
+// The same on a terminal: the typed lines are compared as they come, with
+// no end-of-file character yet. A hang detector as above.
+TEST_F(BytecheckCli, TerminalDifferenceBeforeTheEnd) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
+  std::string slave_name = ptsname(master);
+  int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  std::string typed = "abc\ndxf\n";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  run_options o;
+  o.args = {"same1", "-"};
+  o.argv0 = "bytecheck";
+  o.cwd = dir->path();
+  o.stdin_path = slave_name;
+  o.env = {"LC_ALL=C"};
+  o.timeout_seconds = 20;
+  run_result r = run_program("bytecheck", o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, "same1 - differ: char 6, line 2\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+  close(slave);
+  close(master);
+}
+
 TEST_F(BytecheckCli, ClosedOutput) {
   std::string bad = "bytecheck: standard output: Bad file descriptor\n";
   run_table({
