@@ -267,4 +267,63 @@ TEST(TrimergeRoundTrip, EdScriptsEqualTheMerge) {
   }
 }
 
+// Files of a few repeated lines, where diff has many ways to align them:
+// whatever blocks result, each ed script applied by ed gives the text of
+// -m with the same style, and with the same exit status.
+TEST(TrimergeRoundTrip, EdScriptsEqualTheMergeOnRepeatedLines) {
+  std::mt19937 rng(99);
+  char const *const pool[] = {"a\n", "b\n", "c\n", ".\n", ".a\n", "\n"};
+  auto random_text = [&](int n) {
+    std::string text;
+    for (int i = 0; i < n; i++) text += pool[rng() % 6];
+    return text;
+  };
+  // An edit of TEXT: each line kept, dropped, replaced or followed by a new one.
+  auto edit_of = [&](std::string const &text) {
+    std::string out;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t nl = text.find('\n', start);
+      std::string line = text.substr(start, nl + 1 - start);
+      start = nl + 1;
+      switch (rng() % 8) {
+        case 0:
+          break;
+        case 1:
+          out += pool[rng() % 6];
+          break;
+        case 2:
+          out += line;
+          out += pool[rng() % 6];
+          break;
+        default:
+          out += line;
+      }
+    }
+    return out;
+  };
+  for (int round = 0; round < 30; round++) {
+    scratch_dir dir;
+    std::string base = random_text(3 + rng() % 15);
+    dir.write("o", base);
+    dir.write("m", edit_of(base));
+    dir.write("y", edit_of(base));
+    std::string shown =
+        "base:\n" + base + "mine:\n" + read_file(dir / "m") + "yours:\n" + read_file(dir / "y");
+    for (auto const &s : styles) {
+      run_result merged = trimerge(dir, {"-m", s.option});
+      ASSERT_LE(merged.status, 1) << merged.err;
+      run_result script = trimerge(dir, {"-i", s.option});
+      EXPECT_EQ(script.status, merged.status) << s.option << "\n" << shown;
+      std::string copy = dir.write("edited", read_file(dir / "m"));
+      run_options ed;
+      ed.args = {"-s", copy};
+      ed.stdin_data = script.out;
+      run_result applied = run_program("/usr/bin/ed", ed);
+      EXPECT_EQ(applied.status, 0) << s.option << "\n" << script.out;
+      EXPECT_EQ(read_file(copy), merged.out) << s.option << "\n" << script.out << shown;
+    }
+  }
+}
+
 }  // namespace
