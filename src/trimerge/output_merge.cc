@@ -55,7 +55,7 @@ void write_marker(merge_output *m, char const *marker, char const *label) {
   m->line_open = false;
 }
 
-// Copies (or, with OUT null, skips) COUNT lines. Returns the number of
+// Copies (or, with M null, skips) COUNT lines. Returns the number of
 // whole lines done; *PARTIAL is set when the input then ended inside a
 // line (a last line without newline, which was copied or skipped too).
 lin pass_lines(line_reader *r, merge_output *m, lin count, bool *partial) {

@@ -46,6 +46,7 @@ class TrimergeCli : public testing::Test {
     script("cutshort_killed", "printf '2c2\\n< x'\nkill -KILL $$\n");
     script("endsinhunk", "printf '2,3c2\\n< x\\n'\nexit 1\n");
     script("hugenumber", "printf '99999999999999999999999c2\\n< x\\n---\\n> y\\n'\nexit 1\n");
+    script("beyond_the_end", "printf '5c5\\n< x\\n---\\n> y\\n'\nexit 1\n");
     script("trouble_text", "echo 'Binary files a and b differ'\nexit 2\n");
     script("silent_trouble", "exit 2\n");
     dir->write("not_executable", "#!/bin/sh\nexit 0\n");
@@ -316,6 +317,12 @@ TEST_F(TrimergeCli, ChildFailures) {
        {with("cutshort_killed"), "m", "o", "y"},
        "",
        "trimerge: subsidiary program './cutshort_killed' failed\n",
+       2},
+      // What was merged before the end stays written; the status tells.
+      {"blocks past the end of MYFILE",
+       {with("beyond_the_end"), "-m", "m", "o", "y"},
+       "x\n1\nz\n",
+       "trimerge: input file shrank\n",
        2},
       {"a line number too large",
        {with("hugenumber"), "m", "o", "y"},
