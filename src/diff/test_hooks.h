@@ -1,5 +1,5 @@
 // Hooks into diff's internals that only tests and debugging sessions use;
-// no product code includes this header.
+// besides tests, only the files that define them include this header.
 #pragma once
 
 #include "src/diff/diff.h"
