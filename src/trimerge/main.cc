@@ -18,6 +18,10 @@ static void check_operands(char const *const operands[3]) {
     struct stat st;
     if (stat(operands[i], &st) != 0) perror_with_exit(operands[i]);
     if (S_ISDIR(st.st_mode)) error(EXIT_TROUBLE, EISDIR, "%s", operands[i]);
+    // The merge reads MYFILE a second time after diff has read it; a pipe
+    // would then be empty and the merge would silently lose its lines.
+    if (i == OPERAND_MINE && settings.merge && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)))
+      error(EXIT_TROUBLE, 0, _("%s: MYFILE cannot be a pipe with --merge"), operands[i]);
   }
 }
 
@@ -33,7 +37,7 @@ int main(int argc, char **argv) {
   int operand_of_role[3];
   choose_roles(operands, role_of_operand, operand_of_role);
   // The merge reads MYFILE again after diff has read it; standard input
-  // cannot be read twice, and merging against anything else would be wrong.
+  // cannot be read twice, and merging what is left of it would be wrong.
   if (settings.merge && strcmp(operands[OPERAND_MINE], "-") == 0)
     fatal(N_("MYFILE cannot be '-' with --merge"));
   check_operands(operands);

@@ -241,6 +241,21 @@ TEST_F(TrimergeCli, Operands) {
   });
 }
 
+// A named pipe as MYFILE of a merge would be empty when the merge reads it
+// again after diff; the listing and ed scripts read it once and take it.
+TEST_F(TrimergeCli, PipeAsMyfile) {
+  std::string fifo = *dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  run_table({
+      {"merge refuses a pipe",
+       {"-m", "fifo", "o", "y"},
+       "",
+       "trimerge: fifo: MYFILE cannot be a pipe with --merge\n",
+       2},
+  });
+  unlink(fifo.c_str());
+}
+
 TEST_F(TrimergeCli, UnreadableOperand) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   std::string path = dir->write("secret", "x\n");
