@@ -1,8 +1,9 @@
 // Side-by-side output: every line of both files in two columns, file 0 on
-// the left, with a gutter mark between ("|" changed, "<" only left, ">"
-// only right, "(" ")" unchanged lines shown once). With merge assist each
-// run is introduced by "iA,B" (unchanged) or "cA,B" (changed), the lines of
-// each file it covers; the rows that follow number max(A, B).
+// the left, with a gutter mark between ("|" changed, "<" deleted, ">"
+// inserted, "(" or ")" an unchanged line shown from one side only, none for
+// an unchanged pair). With merge assist each run is introduced by "iA,B"
+// (unchanged) or "cA,B" (changed), the lines of each file it covers; the
+// rows that follow number max(A, B).
 #include <cinttypes>
 
 #include "src/diff/diff.h"
