@@ -540,6 +540,22 @@ TEST(DiffSide, WriteErrors) {
   }
 }
 
+// Through the paginator the rows arrive unchanged under its page header.
+TEST(DiffSide, Paginated) {
+  scratch_dir dir;
+  dir.write("a", abc_x);
+  dir.write("b", abd_x);
+  run_options o;
+  o.argv0 = "diff";
+  o.args = {"-l", "-y", "a", "b"};
+  o.cwd = dir.path();
+  run_result r = run_program("diff", o);
+  EXPECT_NE(r.out.find("diff -l -y a b"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n" + changed_row + common_row), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(DiffSide, Recursive) {
   scratch_dir dir;
   dir.write("d0/f", abc_x);
