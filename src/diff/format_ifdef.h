@@ -15,7 +15,8 @@ struct line_group {
 
 // Interprets group template FORMAT for GROUPS (old, new) up to END or the
 // end of the text, writing to OUT; with OUT null it only scans. Returns
-// where it stopped: at END or at the terminating NUL.
+// where it stopped: at END or at the terminating NUL. REQUIRES: OUT is
+// null or outfile.
 char const *format_group(FILE *out, char const *format, char end, line_group const groups[2]);
 
 // The value of group letter LETTER (e f l m n for the old group, upper case
@@ -23,7 +24,8 @@ char const *format_group(FILE *out, char const *format, char end, line_group con
 lin groups_letter_value(line_group const groups[2], char letter);
 
 // Prints every line of GROUP through line template FORMAT to OUT (nothing
-// when OUT is null).
+// when OUT is null). REQUIRES: OUT is null or outfile, where expanded lines
+// go.
 void print_ifdef_lines(FILE *out, char const *format, line_group const *group);
 
 // Interprets the numeric or character directive whose '%' is at SPEC: with

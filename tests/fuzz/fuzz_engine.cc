@@ -38,10 +38,6 @@
 
 namespace {
 
-// The if-then-else printer still ends the run with "not available"; until
-// it does not, the line-format inputs only read and compare.
-constexpr bool ifdef_printer_ready = false;
-
 // Inputs with more lines than this skip the quadratic minimality check.
 constexpr size_t dp_line_limit = 400;
 
@@ -632,7 +628,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   if (side_by_side) {
     check_side_stream(sides, script, lines, layout, settings.left_column,
                       settings.suppress_common_lines);
-  } else if ((exact || printer == PRINT_OLD_LINES) && (!line_formats || ifdef_printer_ready)) {
+  } else if (exact || printer == PRINT_OLD_LINES) {
     char *printed = nullptr;
     size_t printed_size = 0;
     outfile = open_memstream(&printed, &printed_size);

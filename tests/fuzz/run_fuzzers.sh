@@ -7,7 +7,8 @@ build=${1:?usage: run_fuzzers.sh BUILD_DIR [SECONDS]}
 seconds=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 failed=0
-for target in fuzz_engine fuzz_bytecheck_numbers fuzz_diff_options fuzz_trimerge_blocks fuzz_sidemerge_stream; do
+for target in fuzz_engine fuzz_bytecheck_numbers fuzz_diff_options fuzz_trimerge_blocks \
+  fuzz_sidemerge_stream fuzz_ifdef_templates; do
   bin="$build/fuzz/$target"
   work="$build/fuzz-work/$target"
   mkdir -p "$work/corpus" "$work/artifacts"
