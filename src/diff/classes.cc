@@ -208,7 +208,7 @@ void hash_middle_lines(class_table<index> &table, input_file *file, lin first_nu
     }
     while (file->line_capacity - i < n) grow_line_tables(file);
     char const **starts = file->line_starts;
-    lin *classes = file->line_class;
+    index *classes = static_cast<index *>(file->line_class);
     for (int b = 0; b < n; b++) starts[i + b] = batch[b].start;
     for (int b = 0; b < n; b++) __builtin_prefetch(&table.equivs[*batch[b].bucket]);
     for (int b = 0; b < n; b++) {
@@ -291,9 +291,9 @@ void record_trailing_lines(input_file *file) {
 // line number of its first middle line in the class table.
 template <typename index>
 void find_and_hash_each_line(class_table<index> &table, input_file *file, lin first_number) {
-  file->line_class =
-      static_cast<lin *>(xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(lin)));
-  advise_huge_pages(file->line_class, file->line_capacity * sizeof(lin));
+  file->narrow_classes = sizeof(index) == sizeof(narrow_class);
+  file->line_class = xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(index));
+  advise_huge_pages(file->line_class, file->line_capacity * sizeof(index));
   switch (settings.ignore_white_space) {
     case WS_EXACT:
       hash_folded_or_not<index, exact_hash>(table, file, first_number);
@@ -357,7 +357,7 @@ void read_lines(input_file sides[2]) {
   uint64_t middle_bytes = static_cast<uint64_t>(sides[0].suffix_begin - sides[0].prefix_end) +
                           static_cast<uint64_t>(sides[1].suffix_begin - sides[1].prefix_end);
   if (middle_bytes < UINT32_MAX - 1)
-    classify_lines<uint32_t>(sides);
+    classify_lines<narrow_class>(sides);
   else
-    classify_lines<uint64_t>(sides);
+    classify_lines<lin>(sides);
 }

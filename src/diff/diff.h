@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "lib/system.h"
@@ -37,13 +38,28 @@ struct input_file {
   lin middle_lines;          // lines hashed and compared
   lin valid_lines;           // entries from 0 that begin a line
   lin line_capacity;         // allocated entries from index 0
-  lin *line_class;           // class of each middle line
-  lin class_count;           // classes plus one; equal on both sides
-  lin *kept_class;           // classes of the lines kept for the search
-  lin *kept_index;           // their middle-line indices
-  lin kept_count;            // how many were kept
-  char *change_flags;        // per middle line: deleted (side 0) / inserted (side 1)
+  // Class numbers are narrow_class entries when narrow_classes is set
+  // (the pair's lines all fit in 32 bits), else lin; equal on both sides.
+  bool narrow_classes;
+  void *line_class;    // class of each middle line
+  lin class_count;     // classes plus one; equal on both sides
+  void *kept_class;    // classes of the lines kept for the search
+  lin kept_count;      // how many were kept
+  char *change_flags;  // per middle line: deleted (side 0) / inserted (side 1)
 };
+
+typedef uint32_t narrow_class;
+
+// The width of one class number of FILE's tables.
+inline size_t class_size(input_file const *file) {
+  return file->narrow_classes ? sizeof(narrow_class) : sizeof(lin);
+}
+
+// Entry I of TABLE, a class table of FILE's width.
+inline lin class_at(input_file const *file, void const *table, lin i) {
+  return file->narrow_classes ? static_cast<narrow_class const *>(table)[i]
+                              : static_cast<lin const *>(table)[i];
+}
 
 // One pair of names being compared; the local record of compare_files.
 struct file_pair {

@@ -79,66 +79,61 @@ void settle_marks(char *marks, lin end) {
   }
 }
 
-}  // namespace
-
-void discard_confusing_lines(input_file sides[2]) {
+// REQUIRES: the change flags are all zero.
+template <typename number>
+void discard_lines(input_file sides[2]) {
   lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
-  lin *kept = static_cast<lin *>(xnmalloc(2 * (n0 + n1) + 1, sizeof *kept));
-  advise_huge_pages(kept, (2 * (n0 + n1) + 1) * sizeof *kept);
-  sides[0].kept_class = kept;
-  sides[0].kept_index = kept + n0;
-  sides[1].kept_class = kept + 2 * n0;
-  sides[1].kept_index = kept + 2 * n0 + n1;
+  number const *line_class[2] = {static_cast<number const *>(sides[0].line_class),
+                                 static_cast<number const *>(sides[1].line_class)};
+  if (!settings.minimal) {
+    lin classes = sides[0].class_count;
+    number *counts = static_cast<number *>(xcalloc(2 * classes, sizeof *counts));
+    advise_huge_pages(counts, 2 * classes * sizeof *counts);
+    number *occurs[2] = {counts, counts + classes};
+    for (int f = 0; f < 2; f++)
+      for (lin i = 0; i < sides[f].middle_lines; i++) occurs[f][line_class[f][i]]++;
 
-  if (settings.minimal) {
-    // Every line takes part in the search.
+    // The marks go in the change flags, which have the sentinels the run
+    // rules need; each nonzero mark becomes a set flag below.
     for (int f = 0; f < 2; f++) {
-      input_file *file = &sides[f];
-      for (lin i = 0; i < file->middle_lines; i++) {
-        file->kept_class[i] = file->line_class[i];
-        file->kept_index[i] = i;
+      number const *other = occurs[1 - f];
+      char *marks = sides[f].change_flags;
+      lin many = too_many_matches(sides[f].middle_lines);
+      for (lin i = 0; i < sides[f].middle_lines; i++) {
+        lin matches = other[line_class[f][i]];
+        marks[i] = matches == 0 ? DISCARD : matches > many ? PROVISIONAL : KEEP;
       }
-      file->kept_count = file->middle_lines;
     }
-    return;
+    // Freed before the kept tables are made, so that the two never meet.
+    free(counts);
   }
 
-  lin classes = sides[0].class_count;
-  lin *counts = static_cast<lin *>(xcalloc(2 * classes, sizeof *counts));
-  advise_huge_pages(counts, 2 * classes * sizeof *counts);
-  lin *occurs[2] = {counts, counts + classes};
-  for (int f = 0; f < 2; f++)
-    for (lin i = 0; i < sides[f].middle_lines; i++) occurs[f][sides[f].line_class[i]]++;
-
-  char *mark_block = static_cast<char *>(xmalloc(n0 + n1 + 1));
-  char *marks[2] = {mark_block, mark_block + n0};
-  for (int f = 0; f < 2; f++) {
-    lin const *other = occurs[1 - f];
-    lin const *line_class = sides[f].line_class;
-    lin many = too_many_matches(sides[f].middle_lines);
-    for (lin i = 0; i < sides[f].middle_lines; i++) {
-      lin matches = other[line_class[i]];
-      marks[f][i] = matches == 0 ? DISCARD : matches > many ? PROVISIONAL : KEEP;
-    }
-  }
-  free(counts);
-
+  number *kept = static_cast<number *>(xnmalloc(n0 + n1 + 1, sizeof *kept));
+  advise_huge_pages(kept, (n0 + n1 + 1) * sizeof *kept);
+  sides[0].kept_class = kept;
+  sides[1].kept_class = kept + n0;
   for (int f = 0; f < 2; f++) {
     input_file *file = &sides[f];
-    char const *mark = marks[f];
-    settle_marks(marks[f], file->middle_lines);
+    char *marks = file->change_flags;
+    // With minimal set every line takes part in the search.
+    if (!settings.minimal) settle_marks(marks, file->middle_lines);
+    number *out = static_cast<number *>(file->kept_class);
     lin k = 0;
     for (lin i = 0; i < file->middle_lines; i++) {
-      if (mark[i] == KEEP) {
-        file->kept_class[k] = file->line_class[i];
-        file->kept_index[k] = i;
-        k++;
-      } else {
-        // A discarded line is always a change.
-        file->change_flags[i] = 1;
-      }
+      if (marks[i] == KEEP)
+        out[k++] = line_class[f][i];
+      else
+        marks[i] = 1;  // a discarded line is always a change
     }
     file->kept_count = k;
   }
-  free(mark_block);
+}
+
+}  // namespace
+
+void discard_confusing_lines(input_file sides[2]) {
+  if (sides[0].narrow_classes)
+    discard_lines<narrow_class>(sides);
+  else
+    discard_lines<lin>(sides);
 }

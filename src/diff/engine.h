@@ -5,17 +5,19 @@
 #include "src/diff/diff.h"
 
 struct search_context {
-  lin const *old_seq;  // kept_class of side 0
-  lin const *new_seq;  // kept_class of side 1
-  lin *forward_reach;  // indexed by diagonal
+  void const *old_seq;  // kept_class of side 0
+  void const *new_seq;  // kept_class of side 1
+  bool narrow;          // they hold narrow_class entries, else lin
+  lin *forward_reach;   // indexed by diagonal
   lin *backward_reach;
   lin *table;          // the allocation both point into
   bool use_heuristic;  // speed_large_files
   lin cost_limit;
-  lin const *old_index;  // kept_index of side 0: where a changed kept line is
-  lin const *new_index;  // kept_index of side 1
-  char *old_flags;       // change_flags of side 0
-  char *new_flags;       // change_flags of side 1
+  // One byte per kept line, set when the search finds it changed; the end
+  // of compareseq carries them over to the change flags of the lines.
+  char *old_kept_changed;
+  char *new_kept_changed;
+  input_file *sides;  // the pair, whose change_flags mark the discarded lines
 };
 void discard_confusing_lines(input_file sides[2]);
 void init_search_context(search_context *ctx, input_file sides[2]);

@@ -62,8 +62,8 @@ void grow_line_tables(input_file *file) {
   block = static_cast<char const **>(xnrealloc(block, grown - base, sizeof *block));
   advise_huge_pages(block, (grown - base) * sizeof *block);
   file->line_starts = block - base;
-  file->line_class = static_cast<lin *>(xnrealloc(file->line_class, grown, sizeof(lin)));
-  advise_huge_pages(file->line_class, grown * sizeof(lin));
+  file->line_class = xnrealloc(file->line_class, grown, class_size(file));
+  advise_huge_pages(file->line_class, grown * class_size(file));
   file->line_capacity = grown;
 }
 

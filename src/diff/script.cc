@@ -16,9 +16,10 @@ change_record *add_change(lin line0, lin line1, lin deleted, lin inserted, chang
 
 // REQUIRES: the flags of both sides have a zero byte before index 0 and at
 // index middle_lines; the scans below stop on them.
+template <typename number>
 void shift_side(input_file *file, char const *other_changed) {
   char *changed = file->change_flags;
-  lin const *classes = file->line_class;
+  number const *classes = static_cast<number const *>(file->line_class);
   lin const i_end = file->middle_lines;
   lin i = 0, j = 0;
   for (;;) {
@@ -65,8 +66,13 @@ void shift_side(input_file *file, char const *other_changed) {
 }  // namespace
 
 void shift_boundaries(input_file sides[2]) {
-  shift_side(&sides[0], sides[1].change_flags);
-  shift_side(&sides[1], sides[0].change_flags);
+  if (sides[0].narrow_classes) {
+    shift_side<narrow_class>(&sides[0], sides[1].change_flags);
+    shift_side<narrow_class>(&sides[1], sides[0].change_flags);
+  } else {
+    shift_side<lin>(&sides[0], sides[1].change_flags);
+    shift_side<lin>(&sides[1], sides[0].change_flags);
+  }
 }
 
 change_record *build_script(input_file sides[2]) {

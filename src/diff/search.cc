@@ -7,7 +7,10 @@
 // time is O((N+M)D) and the space O(N+M). A cost limit and an optional
 // heuristic bound the time on large, very different inputs, at the price
 // of a script that may not be the shortest.
+#include <cstring>
+
 #include "lib/xalloc.h"
+#include "src/diff/alloc.h"
 #include "src/diff/diff.h"
 #include "src/diff/engine.h"
 
@@ -81,10 +84,12 @@ void split_at_cost_limit(lin xoff, lin xlim, lin yoff, lin ylim, lin fmin, lin f
 // SNAKE_LIMIT equal elements is taken as the split. Returns whether one was.
 // V is the progress x + y along diagonal D, measured from the corner the
 // search starts from.
+template <typename number>
 bool split_by_heuristic(lin xoff, lin xlim, lin yoff, lin ylim, lin fmin, lin fmax, lin bmin,
                         lin bmax, lin cost, search_context const *ctx, partition *part) {
   lin const *fd = ctx->forward_reach, *bd = ctx->backward_reach;
-  lin const *xv = ctx->old_seq, *yv = ctx->new_seq;
+  number const *xv = static_cast<number const *>(ctx->old_seq);
+  number const *yv = static_cast<number const *>(ctx->new_seq);
   lin fmid = xoff - yoff, bmid = xlim - ylim;
   lin best = 0;
   for (lin d = fmax; d >= fmin; d -= 2) {
@@ -112,10 +117,12 @@ bool split_by_heuristic(lin xoff, lin xlim, lin yoff, lin ylim, lin fmin, lin fm
 // Finds the split of old_seq[xoff, xlim) and new_seq[yoff, ylim).
 // REQUIRES: both ranges are non-empty, and their first elements differ, as
 // do their last elements.
+template <typename number>
 void diag(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, partition *part,
           search_context *ctx) {
   lin *const fd = ctx->forward_reach, *const bd = ctx->backward_reach;
-  lin const *const xv = ctx->old_seq, *const yv = ctx->new_seq;
+  number const *const xv = static_cast<number const *>(ctx->old_seq);
+  number const *const yv = static_cast<number const *>(ctx->new_seq);
   lin const dmin = xoff - ylim, dmax = xlim - yoff;
   lin const fmid = xoff - yoff, bmid = xlim - ylim;
   lin fmin = fmid, fmax = fmid, bmin = bmid, bmax = bmid;
@@ -185,7 +192,7 @@ void diag(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, partition *
 
     if (find_minimal) continue;
     if (cost > HEURISTIC_MIN_COST && big_snake && ctx->use_heuristic &&
-        split_by_heuristic(xoff, xlim, yoff, ylim, fmin, fmax, bmin, bmax, cost, ctx, part))
+        split_by_heuristic<number>(xoff, xlim, yoff, ylim, fmin, fmax, bmin, bmax, cost, ctx, part))
       return;
     if (cost >= ctx->cost_limit) {
       split_at_cost_limit(xoff, xlim, yoff, ylim, fmin, fmax, bmin, bmax, ctx, part);
@@ -209,10 +216,10 @@ void init_search_context(search_context *ctx, input_file sides[2]) {
   ctx->backward_reach = ctx->table + diagonals + k1 + 1;
   ctx->old_seq = sides[0].kept_class;
   ctx->new_seq = sides[1].kept_class;
-  ctx->old_index = sides[0].kept_index;
-  ctx->new_index = sides[1].kept_index;
-  ctx->old_flags = sides[0].change_flags;
-  ctx->new_flags = sides[1].change_flags;
+  ctx->narrow = sides[0].narrow_classes;
+  ctx->old_kept_changed = static_cast<char *>(zalloc(static_cast<size_t>(k0 + k1 + 1)));
+  ctx->new_kept_changed = ctx->old_kept_changed + k0;
+  ctx->sides = sides;
   ctx->use_heuristic = settings.speed_large_files;
   // The power of two between the square root of the diagonal count and
   // twice it.
@@ -223,11 +230,18 @@ void init_search_context(search_context *ctx, input_file sides[2]) {
 
 void free_search_context(search_context *ctx) {
   free(ctx->table);
+  free(ctx->old_kept_changed);
   ctx->table = ctx->forward_reach = ctx->backward_reach = nullptr;
+  ctx->old_kept_changed = ctx->new_kept_changed = nullptr;
 }
 
-void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, search_context *ctx) {
-  lin const *xv = ctx->old_seq, *yv = ctx->new_seq;
+// Splits and settles ranges until every kept line is known to be common or
+// changed.
+template <typename number>
+static void search_kept(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal,
+                        search_context *ctx) {
+  number const *xv = static_cast<number const *>(ctx->old_seq);
+  number const *yv = static_cast<number const *>(ctx->new_seq);
   // Pending ranges, the part before a split on top so that parts are
   // settled in order; an explicit stack keeps deep splits off the C stack.
   search_range *stack = nullptr;
@@ -241,19 +255,37 @@ void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, searc
       range.xlim--, range.ylim--;
 
     if (range.xoff == range.xlim || range.yoff == range.ylim) {
-      for (lin y = range.yoff; y < range.ylim; y++) ctx->new_flags[ctx->new_index[y]] = 1;
-      for (lin x = range.xoff; x < range.xlim; x++) ctx->old_flags[ctx->old_index[x]] = 1;
+      memset(ctx->new_kept_changed + range.yoff, 1, range.ylim - range.yoff);
+      memset(ctx->old_kept_changed + range.xoff, 1, range.xlim - range.xoff);
       if (depth == 0) break;
       range = stack[--depth];
       continue;
     }
 
     partition part;
-    diag(range.xoff, range.xlim, range.yoff, range.ylim, range.find_minimal, &part, ctx);
+    diag<number>(range.xoff, range.xlim, range.yoff, range.ylim, range.find_minimal, &part, ctx);
     if (depth == allocated)
       stack = static_cast<search_range *>(x2nrealloc(stack, &allocated, sizeof *stack));
     stack[depth++] = search_range{part.mid0, range.xlim, part.mid1, range.ylim, part.minimal_after};
     range = search_range{range.xoff, part.mid0, range.yoff, part.mid1, part.minimal_before};
   }
   free(stack);
+}
+
+// The kept lines are the lines discarding left unflagged, in order: the
+// Nth of them takes the search's verdict on kept line N.
+static void carry_kept_changes(input_file *file, char const *kept_changed) {
+  char *flags = file->change_flags;
+  lin k = 0;
+  for (lin i = 0; i < file->middle_lines; i++)
+    if (!flags[i]) flags[i] = kept_changed[k++];
+}
+
+void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, search_context *ctx) {
+  if (ctx->narrow)
+    search_kept<narrow_class>(xoff, xlim, yoff, ylim, find_minimal, ctx);
+  else
+    search_kept<lin>(xoff, xlim, yoff, ylim, find_minimal, ctx);
+  carry_kept_changes(&ctx->sides[0], ctx->old_kept_changed);
+  carry_kept_changes(&ctx->sides[1], ctx->new_kept_changed);
 }

@@ -114,7 +114,7 @@ static void release_line_tables(input_file sides[2]) {
   for (int i = 0; i < 2; i++) {
     free(sides[i].line_class);
     free(sides[i].line_starts + sides[i].line_starts_base);
-    sides[i].kept_class = sides[i].kept_index = sides[i].line_class = nullptr;
+    sides[i].kept_class = sides[i].line_class = nullptr;
     sides[i].line_starts = nullptr;
   }
 }
@@ -134,6 +134,9 @@ change_record *run_engine(input_file sides[2], bool reverse, char **flag_block) 
   init_search_context(&ctx, sides);
   compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, settings.minimal, &ctx);
   free_search_context(&ctx);
+  // The search was the kept classes' last reader.
+  free(sides[0].kept_class);
+  sides[0].kept_class = sides[1].kept_class = nullptr;
   shift_boundaries(sides);
   change_record *script = reverse ? build_reverse_script(sides) : build_script(sides);
   return script;

@@ -512,7 +512,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     for (lin i = 0; i < n[f]; i++) {
       std::string got(s.line_starts[i], s.line_starts[i + 1] - s.line_starts[i]);
       CHECK(got == lines[f][prefix + i]);
-      CHECK(s.line_class[i] >= 1 && s.line_class[i] < s.class_count);
+      CHECK(class_at(&s, s.line_class, i) >= 1 && class_at(&s, s.line_class, i) < s.class_count);
     }
   }
   for (lin k = 0; k < prefix; k++) CHECK(lines[0][k] == lines[1][k]);
@@ -537,7 +537,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
       bool apart = incomplete(key) && incomplete_apart;
       if (!incomplete(key)) key.pop_back();
       if (apart) key += '\n';  // no line's own text holds a newline
-      lin c = sides[f].line_class[i];
+      lin c = class_at(&sides[f], sides[f].line_class, i);
       auto k = class_of_key.emplace(key, c);
       CHECK(k.first->second == c);
       auto fc = first_of_class.emplace(c, first_line{key, sides[f].line_starts[i], apart});
@@ -569,7 +569,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   std::vector<char> covered0(n[0] + 1, 0), covered1(n[1] + 1, 0);
   auto keep_common = [&](lin upto0) {
     for (; i0 < upto0; i0++, i1++) {
-      CHECK(sides[0].line_class[i0] == sides[1].line_class[i1]);
+      CHECK(class_at(&sides[0], sides[0].line_class, i0) ==
+            class_at(&sides[1], sides[1].line_class, i1));
       if (!exact) CHECK(!lines_differ(sides[0].line_starts[i0], sides[1].line_starts[i1]));
       if (incomplete_apart) {
         CHECK(incomplete(lines[0][prefix + i0]) == incomplete(lines[1][prefix + i1]));
@@ -604,7 +605,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // With -d the script is as short as an edit script can be.
   if (settings.minimal && static_cast<size_t>(n[0]) <= dp_line_limit &&
       static_cast<size_t>(n[1]) <= dp_line_limit) {
-    lin common = lcs_length(sides[0].line_class, n[0], sides[1].line_class, n[1]);
+    std::vector<lin> classes[2];
+    for (int f = 0; f < 2; f++)
+      for (lin i = 0; i < n[f]; i++)
+        classes[f].push_back(class_at(&sides[f], sides[f].line_class, i));
+    lin common = lcs_length(classes[0].data(), n[0], classes[1].data(), n[1]);
     CHECK(edits == n[0] + n[1] - 2 * common);
   }
 

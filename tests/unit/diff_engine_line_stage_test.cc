@@ -419,7 +419,7 @@ TEST_F(DiffLineStage, every_table_matches_the_reference) {
         ASSERT_EQ(size_t(s.line_starts[i] - s.buffer), r[f].starts[i - s.line_starts_base])
             << "line start " << i;
       for (lin i = 0; i < s.middle_lines; i++)
-        ASSERT_EQ(s.line_class[i], r[f].classes[i]) << "class of line " << i;
+        ASSERT_EQ(class_at(&s, s.line_class, i), r[f].classes[i]) << "class of line " << i;
     }
     ASSERT_EQ(p.sides[0].class_count, r[0].classes.back());
     ASSERT_EQ(p.sides[1].class_count, r[0].classes.back());

@@ -23,7 +23,8 @@ class DiffLines : public ::testing::Test {
 
 // Whether middle line I0 of side 0 and I1 of side 1 share a class.
 bool same_class(loaded_pair const &p, lin i0, lin i1) {
-  return p.sides[0].line_class[i0] == p.sides[1].line_class[i1];
+  return class_at(&p.sides[0], p.sides[0].line_class, i0) ==
+         class_at(&p.sides[1], p.sides[1].line_class, i1);
 }
 
 TEST_F(DiffLines, identical_files_are_all_prefix) {
@@ -226,10 +227,8 @@ TEST_F(DiffLines, long_blank_runs_are_classified_quickly) {
 TEST_F(DiffLines, classes_are_numbered_in_order_of_first_appearance) {
   loaded_pair p("x\na\nb\na\ny\n", "x\nc\nb\nb\ny\n");
   ASSERT_EQ(p.sides[0].middle_lines, 3);
-  EXPECT_EQ(std::vector<lin>(p.sides[0].line_class, p.sides[0].line_class + 3),
-            (std::vector<lin>{1, 2, 1}));
-  EXPECT_EQ(std::vector<lin>(p.sides[1].line_class, p.sides[1].line_class + 3),
-            (std::vector<lin>{3, 2, 2}));
+  EXPECT_EQ(p.classes(0), (std::vector<lin>{1, 2, 1}));
+  EXPECT_EQ(p.classes(1), (std::vector<lin>{3, 2, 2}));
   EXPECT_EQ(p.sides[0].class_count, 4);
   EXPECT_EQ(p.sides[1].class_count, 4);
 }

@@ -72,6 +72,13 @@ struct loaded_pair {
     char const *const *starts = sides[f].line_starts;
     return std::string(starts[i], starts[i + 1]);
   }
+  // The classes of side F's middle lines.
+  std::vector<lin> classes(int f) const {
+    std::vector<lin> list;
+    for (lin i = 0; i < sides[f].middle_lines; i++)
+      list.push_back(class_at(&sides[f], sides[f].line_class, i));
+    return list;
+  }
   std::vector<std::string> middle(int f) const {
     std::vector<std::string> lines;
     for (lin i = 0; i < sides[f].middle_lines; i++) lines.push_back(line(f, i));
