@@ -293,7 +293,6 @@ template <typename index>
 void find_and_hash_each_line(class_table<index> &table, input_file *file, lin first_number) {
   file->narrow_classes = sizeof(index) == sizeof(narrow_class);
   file->line_class = xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(index));
-  advise_huge_pages(file->line_class, file->line_capacity * sizeof(index));
   switch (settings.ignore_white_space) {
     case WS_EXACT:
       hash_folded_or_not<index, exact_hash>(table, file, first_number);

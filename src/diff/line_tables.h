@@ -9,8 +9,11 @@
 #include "src/diff/diff.h"
 
 // Asks for huge pages behind the whole 2 MiB pages inside a large table:
-// the line stage walks tables of many megabytes at random, and small pages
-// cost a TLB miss per access and a fault per 4 KiB. Only a hint.
+// small pages cost a TLB miss per random access and a fault per 4 KiB.
+// Given only where bench/memory.sh shows that it pays: the file buffers,
+// the class table and its buckets, the occurrence counts and the kept
+// classes. The line tables grow past what they use, and huge pages there
+// cost megabytes of memory and gain no time. Only a hint.
 inline void advise_huge_pages(void *block, size_t size) {
 #ifdef MADV_HUGEPAGE
   uintptr_t const huge = 2 * 1024 * 1024;

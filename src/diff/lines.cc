@@ -60,10 +60,8 @@ void grow_line_tables(input_file *file) {
   if (grown >= INT64_MAX / 8 || grown - base >= INT64_MAX / 8) xalloc_die();
   char const **block = file->line_starts + base;
   block = static_cast<char const **>(xnrealloc(block, grown - base, sizeof *block));
-  advise_huge_pages(block, (grown - base) * sizeof *block);
   file->line_starts = block - base;
   file->line_class = xnrealloc(file->line_class, grown, class_size(file));
-  advise_huge_pages(file->line_class, grown * class_size(file));
   file->line_capacity = grown;
 }
 
@@ -202,7 +200,6 @@ void find_identical_ends(input_file sides[2]) {
     capacity0 = guess_lines(0, 0, b0);
   }
   char const **table0 = static_cast<char const **>(xnmalloc(capacity0, sizeof *table0));
-  advise_huge_pages(table0, capacity0 * sizeof *table0);
   lin count = 0;
   for (char const *p = buf0; p < sides[0].prefix_end; count++) {
     if (ring) {
@@ -226,7 +223,6 @@ void find_identical_ends(input_file sides[2]) {
     if (__builtin_add_overflow(capacity1, part, &capacity1)) xalloc_die();
   if (capacity1 >= INT64_MAX / 8) xalloc_die();
   char const **table1 = static_cast<char const **>(xnmalloc(capacity1, sizeof *table1));
-  advise_huge_pages(table1, capacity1 * sizeof *table1);
 
   if (ring && count > retained) {
     // Put the last RETAINED ring entries, oldest first, at the front.
