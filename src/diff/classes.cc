@@ -8,6 +8,7 @@
 #include "src/diff/line_hash.h"
 #include "src/diff/line_tables.h"
 #include "src/diff/lines.h"
+#include "src/diff/test_hooks.h"
 
 namespace {
 
@@ -348,6 +349,8 @@ void classify_lines(input_file sides[2]) {
 
 }  // namespace
 
+bool force_wide_classes;
+
 void read_lines(input_file sides[2]) {
   find_identical_ends(sides);
   key_line_hash();
@@ -355,7 +358,7 @@ void read_lines(input_file sides[2]) {
   // and the class numbers.
   uint64_t middle_bytes = static_cast<uint64_t>(sides[0].suffix_begin - sides[0].prefix_end) +
                           static_cast<uint64_t>(sides[1].suffix_begin - sides[1].prefix_end);
-  if (middle_bytes < UINT32_MAX - 1)
+  if (middle_bytes < UINT32_MAX - 1 && !force_wide_classes)
     classify_lines<narrow_class>(sides);
   else
     classify_lines<lin>(sides);

@@ -11,6 +11,7 @@
 
 #include "src/diff/diff.h"
 #include "src/diff/lines.h"
+#include "src/diff/test_hooks.h"
 #include "tests/unit/diff_pair_fixture.h"
 
 namespace {
@@ -349,7 +350,10 @@ std::string edited(std::mt19937_64 &rng, std::string const &text,
 class DiffLineStage : public ::testing::Test {
  protected:
   void SetUp() override { reset_line_settings(); }
-  void TearDown() override { reset_line_settings(); }
+  void TearDown() override {
+    reset_line_settings();
+    force_wide_classes = false;
+  }
 };
 
 TEST_F(DiffLineStage, lines_differ_matches_the_reference) {
@@ -384,6 +388,8 @@ TEST_F(DiffLineStage, every_table_matches_the_reference) {
     settings.horizon_lines = settings.context + std::vector<lin>{0, 0, 1, 3}[rng() % 4];
     settings.no_diff_means_no_output = rng() % 3 != 0;
     bool same_file = rng() % 20 == 0;
+    // Both widths of class numbers, on alternate rounds.
+    force_wide_classes = round % 2 == 1;
 
     std::vector<std::string> vocabulary;
     for (int k = 0; k < 6; k++) vocabulary.push_back(random_line(rng));
@@ -415,6 +421,7 @@ TEST_F(DiffLineStage, every_table_matches_the_reference) {
       ASSERT_EQ(s.line_starts_base, r[f].base);
       ASSERT_EQ(s.middle_lines, r[f].middle);
       ASSERT_EQ(s.valid_lines, r[f].valid);
+      ASSERT_EQ(s.narrow_classes, !force_wide_classes);
       for (lin i = s.line_starts_base; i <= s.valid_lines; i++)
         ASSERT_EQ(size_t(s.line_starts[i] - s.buffer), r[f].starts[i - s.line_starts_base])
             << "line start " << i;
