@@ -402,7 +402,8 @@ void check_side_stream(input_file const sides[2], change_record *script,
         lin i0 = used0 + k - prefix, i1 = used1 + k - prefix;
         if (i0 >= 0 && i0 < middle0) {
           CHECK(i1 >= 0 && i1 < sides[1].middle_lines);
-          CHECK(sides[0].line_class[i0] == sides[1].line_class[i1]);
+          CHECK(class_at(&sides[0], sides[0].line_class, i0) ==
+                class_at(&sides[1], sides[1].line_class, i1));
         } else {
           CHECK(lines[0][used0 + k] == lines[1][used1 + k]);
         }
