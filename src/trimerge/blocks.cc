@@ -50,14 +50,15 @@ bool compare_line_list(char const *const *lines_a, size_t const *lengths_a,
   return true;
 }
 
-// Builds the block of the two groups USING[d]..LAST_USING[d] (either may be
-// empty), whose common region runs from the first hunk of LOW_THREAD to the
-// last of HIGH_THREAD. LAST_BLOCK places a file whose group is empty.
+// Releases a block that cannot be built and reports the failure.
 three_way_block *fail_block(three_way_block *b) {
   free_three_way_blocks(b);
   return nullptr;
 }
 
+// Builds the block of the two groups USING_FIRST[d]..USING_LAST[d] (either may be
+// empty), whose common region runs from the first hunk of LOW_THREAD to the
+// last of HIGH_THREAD. LAST_BLOCK places a file whose group is empty.
 three_way_block *using_to_trimerge_block(two_way_block *using_first[2],
                                          two_way_block *using_last[2], int low_thread,
                                          int high_thread, three_way_block const *last_block) {
