@@ -177,6 +177,11 @@ TEST(DiffIfdef, Conditionals) {
       {"ends after the colon", abc, axc, changed_only("[%(n=1?one:"), "[one", 1},
       {"ends after the question mark", abc, axc, changed_only("[%(n=1?"), "[", 1},
       {"ends in the test", abc, axc, changed_only("[%(n="), "[%(n=", 1},
+      // A part that is not chosen is still read directive by directive.
+      {"skipped literal colon", abc, axc, changed_only("%(n=0?%c':'x:y)"), "y", 1},
+      {"skipped nested conditional", abc, axc, changed_only("%(n=0?%(n=1?x:y)z:w)"), "w", 1},
+      {"skipped malformed directive", abc, axc, changed_only("%(n=0?%q:y)|%(n=1?%q:y)"), "y|%q", 1},
+      {"skipped lines", abc, axc, changed_only("%(n=0?%<:-)"), "-", 1},
   });
 }
 
@@ -192,6 +197,7 @@ TEST(DiffIfdef, Directives) {
       {"empty literal", abc, axc, changed_only("%c''"), "%c''", 1},
       {"two characters", abc, axc, changed_only("%c'ab'"), "%c'ab'", 1},
       {"no quote", abc, axc, changed_only("%cx"), "%cx", 1},
+      {"width and flags of a literal", abc, axc, changed_only("%-05.2c'x'"), "x", 1},
       {"backslash without digits", abc, axc, changed_only("%c'\\x'"), "%c'\\x'", 1},
       {"percent at the very end", abc, axc, changed_only("x%"), "x%", 1},
       {"width at the very end", abc, axc, changed_only("x%-5"), "x%-5", 1},
@@ -311,6 +317,13 @@ TEST(DiffIfdef, IgnoredChanges) {
        "a\nz2\nb\n",
        0},
       {"white space", "a\n b\n", "a\nb\n", {"-D", "X", "-w"}, "a\n b\n", 0},
+      {"case", "a\nB\n", "a\nb\n", {"-D", "X", "-i"}, "a\nB\n", 0},
+      {"case, new side shown",
+       "a\nB\n",
+       "a\nb\n",
+       {"-i", "--unchanged-group-format=%>"},
+       "a\nb\n",
+       0},
   });
 }
 
@@ -340,6 +353,20 @@ TEST(DiffIfdef, DeeplyNestedConditionals) {
   for (int i = 0; i < 20000; i++) format += "%(n=n?";
   format += "x";
   run_cases({{"deep", abc, axc, changed_only(format), "x", 1}});
+}
+
+TEST(DiffIfdef, NulByteFromAShell) {
+  // An argument ends at its first NUL, so the shell hands over the template
+  // up to there.
+  scratch_dir dir;
+  dir.write("a", "a\n");
+  dir.write("b", "b\n");
+  run_options o;
+  o.cwd = dir.path();
+  o.args = {"-c", "diff --line-format=$'[%l]\\0%L' a b"};
+  run_result r = run_program("/bin/bash", o);
+  EXPECT_EQ(r.out, "[a][b]");
+  EXPECT_EQ(r.status, 1);
 }
 
 TEST(DiffIfdef, WriteFailure) {
