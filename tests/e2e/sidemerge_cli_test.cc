@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -379,6 +380,23 @@ TEST_F(SidemergeCli, FailingStreams) {
        {},
        "D"},
   });
+}
+
+// A screen whose reader is gone: the broken pipe is a trapped signal, so
+// the program cleans up and dies by it, keeping what was merged.
+TEST_F(SidemergeCli, ScreenReaderGone) {
+  run_options o;
+  o.args = {"-o", "OUT", "L", "R"};
+  o.argv0 = "sidemerge";
+  o.cwd = dir.path();
+  o.stdin_data = "l\n";
+  o.close_stdout_reader = true;
+  o.env = {"TMPDIR=" + dir / "tmp"};
+  run_result r = run_program("sidemerge", o);
+  EXPECT_EQ(r.signal, SIGPIPE);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file(dir / "OUT"), "one\n");
+  EXPECT_EQ(tmp_entries(), std::vector<std::string>{});
 }
 
 // With standard input closed, the left file would take its descriptor, and
