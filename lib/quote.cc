@@ -78,8 +78,9 @@ char const *quotation_mark(char const *msgid) {
 }
 
 void quote_locale_style(text_buffer *b, char const *text) {
-  char const *open = quotation_mark("`");
-  char const *close = quotation_mark("'");
+  // Marked so that the extraction puts both marks in the catalogue.
+  char const *open = quotation_mark(N_("`"));
+  char const *close = quotation_mark(N_("'"));
   size_t close_length = strlen(close);
   size_t length = strlen(text);
   bool multibyte = MB_CUR_MAX > 1;
