@@ -2,7 +2,9 @@
 # `make check` builds and runs every test, `make install` honours PREFIX
 # and DESTDIR. `make check-asan` runs the tests again under the sanitizers,
 # `make fuzz` builds the libFuzzer targets and `make fuzz-run` runs each for
-# FUZZ_TIME seconds.
+# FUZZ_TIME seconds. `make package` builds a .deb and a .tar.gz for
+# PACKAGE_PREFIX (default /usr) in its own build folder, and `make update-po`
+# re-extracts po/linewright.pot and merges it into the translations.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -11,10 +13,12 @@ CMAKE_FLAGS ?=
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
+PACKAGE_BUILD ?= build-package
+PACKAGE_PREFIX ?= /usr
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all build check install clean check-asan fuzz fuzz-run
+.PHONY: all build check install clean check-asan fuzz fuzz-run package update-po
 
 all: build
 
@@ -44,5 +48,15 @@ fuzz:
 fuzz-run: fuzz
 	$(SANITIZER_ENV) tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_TIME)
 
+# Packages are built for their own prefix, which the programs also use to
+# find their catalogues, so they get a build folder of their own.
+package:
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PACKAGE_PREFIX) $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack
+
+update-po: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target update-po
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)
