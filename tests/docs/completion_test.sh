@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Loads a generated completion into a non-interactive bash with the
+# bash-completion package and checks what a few command lines complete to.
+set -uo pipefail
+program=$1 script=$2
+bash_completion=/usr/share/bash-completion/bash_completion
+if [ ! -f "$bash_completion" ]; then
+  echo "skipped: the bash-completion package is not installed"
+  exit 77
+fi
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/subdir"
+touch "$scratch/file.txt" "$scratch/other.txt"
+cd "$scratch"
+
+# complete LINE: the completions bash offers for LINE (completing its last
+# word), one per line, sorted.
+cat >"$scratch/driver.sh" <<'DRIVER'
+source "$1"
+source "$2"
+line=$3
+read -ra COMP_WORDS <<<"$line"
+[[ $line == *" " ]] && COMP_WORDS+=("")
+COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+COMP_LINE=$line
+COMP_POINT=${#line}
+COMPREPLY=()
+spec=$(complete -p "${COMP_WORDS[0]}")
+function=${spec#*-F }
+function=${function%% *}
+"$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+printf '%s\n' "${COMPREPLY[@]}" | sort
+DRIVER
+
+status=0
+expect() {
+  local line=$1 expected=$2 got
+  got=$(bash "$scratch/driver.sh" "$bash_completion" "$script" "$line" 2>&1)
+  if [ "$got" != "$expected" ]; then
+    printf 'completing "%s":\n  expected: %s\n  got:      %s\n' "$line" \
+      "$(echo $expected)" "$(echo $got)"
+    status=1
+  fi
+}
+
+# Files and directories for operands, whatever the program.
+expect "$program fi" "file.txt"
+expect "$program -- --" ""
+expect "$program --version --help sub" "subdir"
+case $program in
+  diff)
+    expect "$program --unif" "--unified"
+    expect "$program --ignore-b" "--ignore-blank-lines"
+    expect "$program --exclude-f" "--exclude-from="
+    expect "$program --from-file=o" "other.txt"
+    expect "$program --from-file o" "other.txt"
+    expect "$program -X o" "other.txt"
+    expect "$program --width " ""
+    expect "$program --side-by" "--side-by-side"
+    expect "$program -- --unif" ""
+    ;;
+  bytecheck)
+    expect "$program --print-" "--print-bytes
+--print-chars"
+    expect "$program --bytes " ""
+    expect "$program --s" "--silent"
+    ;;
+  trimerge)
+    expect "$program --diff-program=bytechec" "bytecheck"
+    expect "$program --label " ""
+    expect "$program -L " ""
+    expect "$program --show-" "--show-all
+--show-overlap"
+    ;;
+esac
+exit $status

@@ -1,0 +1,268 @@
+// The programs under the German catalogue as installed: translated usage
+// errors, notices and help lines; interface output byte-identical to the
+// untranslated run; and missing or corrupt catalogues falling back to the
+// untranslated texts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
+namespace {
+
+std::string const root = LW_L10N_ROOT;
+std::string const catalogue = root + "/share/locale/de/LC_MESSAGES/linewright.mo";
+
+bool have_german() {
+  return file_exists(catalogue) && file_exists(root + "/locales/de_DE.UTF-8/LC_CTYPE");
+}
+
+#define REQUIRE_GERMAN()                                                                \
+  if (!have_german())                                                                 \
+  GTEST_SKIP() << "no installed German catalogue or locale under " << root             \
+               << " (msgfmt or localedef missing)"
+
+// Three small files whose pairs differ in every style, and a trimerge
+// conflict between them.
+struct fixture_files {
+  scratch_dir dir;
+  fixture_files() {
+    dir.write("a", "one\ntwo\nthree\n");
+    dir.write("b", "one\nTWO\nthree\nfour\n");
+    dir.write("c", "one\n2\nthree\n");
+    dir.write("noeol", "one\ntwo");
+    dir.write("d1/only", "x\n");
+    dir.write("d1/same", "y\n");
+    dir.write("d2/same", "z\n");
+    dir.write("e1/kind", "file\n");
+    dir.write("e2/kind/inside", "file\n");
+  }
+};
+
+// LANGUAGE picks the catalogue; empty means "the locale's own language".
+run_result run_in(std::string const &program, std::vector<std::string> const &args,
+                  std::string const &cwd, std::string const &lc_all,
+                  std::string const &language = "") {
+  run_options o;
+  o.args = args;
+  o.cwd = cwd;
+  o.argv0 = program;
+  o.env = {"LC_ALL=" + lc_all, "LOCPATH=" + root + "/locales", "TZ=UTC0"};
+  o.env.push_back(language.empty() ? std::string("LANGUAGE") : "LANGUAGE=" + language);
+  return run_program(std::string(LW_L10N_BIN) + "/" + program, o);
+}
+
+run_result run_german(std::string const &program, std::vector<std::string> const &args,
+                      std::string const &cwd) {
+  return run_in(program, args, cwd, "de_DE.UTF-8");
+}
+
+run_result run_plain(std::string const &program, std::vector<std::string> const &args,
+                     std::string const &cwd) {
+  return run_in(program, args, cwd, "C");
+}
+
+struct translated_case {
+  char const *name;
+  char const *program;
+  std::vector<std::string> args;
+  std::string out;
+  std::string err;
+  int status;
+};
+
+TEST(L10n, TranslatedMessages) {
+  REQUIRE_GERMAN();
+  fixture_files f;
+  std::string const try_diff = "diff: „diff --help“ liefert weitere Informationen.\n";
+  translated_case const cases[] = {
+      {"missing operand", "diff", {"a"}, "", "diff: fehlender Operand nach „a“\n" + try_diff, 2},
+      {"conflicting styles",
+       "diff",
+       {"-e", "-u", "a", "b"},
+       "",
+       "diff: widersprüchliche Optionen für den Ausgabestil\n" + try_diff,
+       2},
+      {"reordered arguments",
+       "diff",
+       {"--width=1", "-W", "2", "a", "b"},
+       "",
+       "diff: widersprüchliche Optionen für die Breite\n" + try_diff,
+       2},
+      {"files differ", "diff", {"-q", "a", "b"}, "Dateien a und b sind verschieden\n", "", 1},
+      {"files identical", "diff", {"-s", "a", "a"}, "Dateien a und a sind identisch\n", "", 0},
+      {"only in",
+       "diff",
+       {"-rq", "d1", "d2"},
+       "Nur in d1: only\nDateien d1/same und d2/same sind verschieden\n",
+       "",
+       1},
+      {"file type names",
+       "diff",
+       {"-r", "e1", "e2"},
+       "Datei e1/kind ist ein(e) reguläre Datei, während Datei e2/kind ein(e) Verzeichnis "
+       "ist\n",
+       "",
+       1},
+      {"bytecheck report", "bytecheck", {"a", "b"}, "a b sind verschieden: Byte 5, Zeile 2\n", "", 1},
+      {"bytecheck usage",
+       "bytecheck",
+       {"-l", "-s", "a", "b"},
+       "",
+       "bytecheck: die Optionen -l und -s schließen einander aus\n"
+       "bytecheck: „bytecheck --help“ liefert weitere Informationen.\n",
+       2},
+      {"bytecheck end of file",
+       "bytecheck",
+       {"a", "noeol"},
+       "",
+       "bytecheck: Dateiende bei noeol nach Byte 7, Zeile 2\n",
+       1},
+      {"trimerge usage",
+       "trimerge",
+       {"a", "b"},
+       "",
+       "trimerge: fehlender Operand nach „b“\n"
+       "trimerge: „trimerge --help“ liefert weitere Informationen.\n",
+       2},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    run_result r = run_german(c.program, c.args, f.dir.path());
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// Help texts: translated lines where they belong, and no line wider than a
+// terminal of 80 columns.
+TEST(L10n, HelpLines) {
+  REQUIRE_GERMAN();
+  struct help_case {
+    char const *program;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"diff",
+       {"Aufruf: diff [OPTION]... DATEIEN", "DATEIEN Zeile für Zeile vergleichen.",
+        "  -q, --brief                   nur melden, ob sich Dateien unterscheiden",
+        "Fehler melden an: bugs@linewright.invalid"}},
+      {"bytecheck",
+       {"Aufruf: bytecheck [OPTION]... DATEI1 [DATEI2 [SKIP1 [SKIP2]]]",
+        "  -b, --print-bytes          unterschiedliche Bytes ausgeben"}},
+      {"trimerge",
+       {"Aufruf: trimerge [OPTION]... MEINEDATEI ALTDATEI DEINEDATEI",
+        "  -E, --show-overlap          wie -e, aber Konflikte einklammern"}},
+  };
+  scratch_dir dir;
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.program);
+    run_result r = run_german(c.program, {"--help"}, dir.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (auto const &line : c.lines)
+      EXPECT_NE(r.out.find("\n" + line + "\n"), std::string::npos) << line;
+    size_t start = 0;
+    while (start < r.out.size()) {
+      size_t end = r.out.find('\n', start);
+      std::string line = r.out.substr(start, end - start);
+      size_t columns = 0;
+      for (unsigned char ch : line) columns += (ch & 0xC0) != 0x80;
+      EXPECT_LE(columns, 80u) << line;
+      start = end + 1;
+    }
+  }
+}
+
+// Output that other programs read: the same bytes with and without the
+// catalogue, save the one line a format carries in the user's language.
+TEST(L10n, InterfaceOutputUnchanged) {
+  REQUIRE_GERMAN();
+  fixture_files f;
+  struct interface_case {
+    char const *name;
+    char const *program;
+    std::vector<std::string> args;
+  } const cases[] = {
+      {"normal", "diff", {"a", "b"}},
+      {"ed", "diff", {"-e", "a", "b"}},
+      {"forward ed", "diff", {"-f", "a", "b"}},
+      {"rcs", "diff", {"-n", "a", "b"}},
+      {"unified", "diff", {"-u", "a", "b"}},
+      {"context", "diff", {"-c", "a", "b"}},
+      {"unified with labels", "diff", {"-u", "--label", "x", "--label", "y", "a", "b"}},
+      {"side by side", "diff", {"-y", "a", "b"}},
+      {"merge-assist stream", "diff", {"--sidemerge-merge-assist", "a", "b"}},
+      {"recursive unified", "diff", {"-ru", "d1", "d2"}},
+      {"trimerge listing", "trimerge", {"b", "a", "c"}},
+      {"trimerge markers", "trimerge", {"-m", "b", "a", "c"}},
+      {"trimerge show-all markers", "trimerge", {"-A", "-m", "b", "a", "c"}},
+      {"trimerge ed", "trimerge", {"-e", "b", "a", "c"}},
+      {"bytecheck verbose", "bytecheck", {"-l", "a", "b"}},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    if (std::string(c.program) == "trimerge")
+      args.insert(args.begin(), "--diff-program=" + std::string(LW_L10N_BIN) + "/diff");
+    run_result plain = run_plain(c.program, args, f.dir.path());
+    run_result german = run_german(c.program, args, f.dir.path());
+    EXPECT_FALSE(plain.out.empty());
+    EXPECT_EQ(german.out, plain.out);
+    EXPECT_EQ(german.status, plain.status);
+  }
+}
+
+TEST(L10n, MissingNewlineLineIsTranslated) {
+  REQUIRE_GERMAN();
+  fixture_files f;
+  for (char const *style : {"--normal", "-u", "-c"}) {
+    SCOPED_TRACE(style);
+    run_result plain = run_plain("diff", {style, "a", "noeol"}, f.dir.path());
+    run_result german = run_german("diff", {style, "a", "noeol"}, f.dir.path());
+    std::string expected = plain.out;
+    std::string const english = "\\ No newline at end of file\n";
+    size_t at = expected.find(english);
+    ASSERT_NE(at, std::string::npos);
+    expected.replace(at, english.size(), "\\ Kein Zeilenumbruch am Dateiende.\n");
+    EXPECT_EQ(german.out, expected);
+  }
+}
+
+// A catalogue that is absent, empty, garbage or cut short is ignored: the
+// texts are the untranslated ones, with the UTF-8 locale's quotation marks.
+TEST(L10n, BrokenCatalogueFallsBack) {
+  REQUIRE_GERMAN();
+  std::string const whole = read_file(catalogue);
+  struct broken_case {
+    char const *language;
+    bool install;
+    std::string contents;
+  } const cases[] = {
+      {"qq", false, ""},
+      {"xx", true, ""},
+      {"zz", true, std::string(4096, '\xa5')},
+      {"yy", true, whole.substr(0, 40)},
+      {"ww", true, whole.substr(0, whole.size() / 2)},
+  };
+  scratch_dir dir;
+  dir.write("a", "one\n");
+  dir.write("b", "two\n");
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.language);
+    if (c.install)
+      write_file(root + "/share/locale/" + c.language + "/LC_MESSAGES/linewright.mo", c.contents);
+    run_result usage = run_in("diff", {"a"}, dir.path(), "de_DE.UTF-8", c.language);
+    EXPECT_EQ(usage.err,
+              "diff: missing operand after \xe2\x80\x98" "a\xe2\x80\x99\n"
+              "diff: Try 'diff --help' for more information.\n");
+    EXPECT_EQ(usage.status, 2);
+    run_result notice = run_in("diff", {"-q", "a", "b"}, dir.path(), "de_DE.UTF-8", c.language);
+    EXPECT_EQ(notice.out, "Files a and b differ\n");
+    EXPECT_EQ(notice.status, 1);
+  }
+}
+
+}  // namespace

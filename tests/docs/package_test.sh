@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the .deb and the .tar.gz of this build with CPack, unpacks the
+# .deb into a scratch root with dpkg -x and runs every installed program
+# from there; trimerge must find the installed diff on PATH.
+set -uo pipefail
+build=$1 prefix=$2 programs=$3
+for tool in cpack dpkg-deb; do
+  if ! command -v $tool >/dev/null; then
+    echo "skipped: $tool is not installed"
+    exit 77
+  fi
+done
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 || {
+  cat "$scratch/cpack.log"
+  exit 1
+}
+deb=$(ls "$scratch"/out/linewright_*.deb)
+tgz=$(ls "$scratch"/out/linewright-*.tar.gz)
+status=0
+dpkg-deb --info "$deb" >/dev/null || status=1
+mkdir "$scratch/root"
+dpkg -x "$deb" "$scratch/root" 2>/dev/null || dpkg-deb -x "$deb" "$scratch/root"
+bin=$scratch/root$prefix/bin
+share=$scratch/root$prefix/share
+for program in $programs; do
+  first=$("$bin/$program" --version | head -n 1)
+  if [ "$first" != "$program (Linewright) 3.3" ]; then
+    echo "$program --version from the package printed: $first"
+    status=1
+  fi
+  for file in "$share/man/man1/$program.1" "$share/bash-completion/completions/$program"; do
+    [ -f "$file" ] || { echo "the package lacks $file"; status=1; }
+  done
+  tar -tzf "$tgz" | grep -q "/bin/$program\$" || { echo "the tarball lacks bin/$program"; status=1; }
+done
+for file in "$share/locale/de/LC_MESSAGES/linewright.mo" "$share/doc/linewright/LICENSE"; do
+  [ -f "$file" ] || { echo "the package lacks $file"; status=1; }
+done
+
+# trimerge runs "diff" from PATH: with only the package's bin there, a merge
+# with a conflict shows that it found and used the installed diff.
+if [[ " $programs " == *" trimerge "* ]]; then
+  printf 'a\nmine\nc\n' >"$scratch/mine"
+  printf 'a\nb\nc\n' >"$scratch/old"
+  printf 'a\nyours\nc\n' >"$scratch/yours"
+  got=$(cd "$scratch" && PATH="$bin" "$bin/trimerge" -m mine old yours)
+  code=$?
+  expected=$'a\n<<<<<<< mine\nmine\n||||||| old\nb\n=======\nyours\n>>>>>>> yours\nc'
+  if [ "$code" != 1 ] || [ "$got" != "$expected" ]; then
+    echo "installed trimerge -m gave status $code and:"
+    echo "$got"
+    status=1
+  fi
+fi
+exit $status
