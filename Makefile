@@ -3,8 +3,9 @@
 # and DESTDIR. `make check-asan` runs the tests again under the sanitizers,
 # `make fuzz` builds the libFuzzer targets and `make fuzz-run` runs each for
 # FUZZ_TIME seconds. `make package` builds a .deb and a .tar.gz for
-# PACKAGE_PREFIX (default /usr) in its own build folder, and `make update-po`
-# re-extracts po/linewright.pot and merges it into the translations.
+# PACKAGE_PREFIX (default /opt/linewright) in a build folder of its own;
+# `make update-po` re-extracts po/linewright.pot and merges it into the
+# translations.
 BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -14,7 +15,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_TIME ?= 60
 PACKAGE_BUILD ?= build-package
-PACKAGE_PREFIX ?= /usr
+PACKAGE_PREFIX ?= /opt/linewright
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -12,11 +12,17 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/subdir"
 touch "$scratch/file.txt" "$scratch/other.txt"
+mkdir "$scratch/bin"
+printf '#!/bin/sh\n' >"$scratch/bin/lwfakediff"
+chmod +x "$scratch/bin/lwfakediff"
+export PATH="$scratch/bin:$PATH"
 cd "$scratch"
 
 # complete LINE: the completions bash offers for LINE (completing its last
 # word), one per line, sorted.
 cat >"$scratch/driver.sh" <<'DRIVER'
+# compopt works only while bash itself runs a completion.
+compopt() { :; }
 source "$1"
 source "$2"
 line=$3
@@ -67,7 +73,8 @@ case $program in
     expect "$program --s" "--silent"
     ;;
   trimerge)
-    expect "$program --diff-program=bytechec" "bytecheck"
+    expect "$program --diff-program=lwfaked" "lwfakediff"
+    expect "$program --diff-program lwfaked" "lwfakediff"
     expect "$program --label " ""
     expect "$program -L " ""
     expect "$program --show-" "--show-all

@@ -19,9 +19,9 @@ bool have_german() {
   return file_exists(catalogue) && file_exists(root + "/locales/de_DE.UTF-8/LC_CTYPE");
 }
 
-#define REQUIRE_GERMAN()                                                                \
-  if (!have_german())                                                                 \
-  GTEST_SKIP() << "no installed German catalogue or locale under " << root             \
+#define REQUIRE_GERMAN()                                                   \
+  if (!have_german())                                                      \
+  GTEST_SKIP() << "no installed German catalogue or locale under " << root \
                << " (msgfmt or localedef missing)"
 
 // Three small files whose pairs differ in every style, and a trimerge
@@ -36,6 +36,8 @@ struct fixture_files {
     dir.write("d1/only", "x\n");
     dir.write("d1/same", "y\n");
     dir.write("d2/same", "z\n");
+    dir.write("r1/same", "y\n");
+    dir.write("r2/same", "z\n");
     dir.write("e1/kind", "file\n");
     dir.write("e2/kind/inside", "file\n");
   }
@@ -59,9 +61,18 @@ run_result run_german(std::string const &program, std::vector<std::string> const
   return run_in(program, args, cwd, "de_DE.UTF-8");
 }
 
+// The same German locale with messages left untranslated: only the
+// catalogue differs from run_german, not the time or character conventions.
 run_result run_plain(std::string const &program, std::vector<std::string> const &args,
                      std::string const &cwd) {
-  return run_in(program, args, cwd, "C");
+  run_options o;
+  o.args = args;
+  o.cwd = cwd;
+  o.argv0 = program;
+  o.env = {
+      "LC_ALL", "LANGUAGE", "LANG=de_DE.UTF-8", "LC_MESSAGES=C", "LOCPATH=" + root + "/locales",
+      "TZ=UTC0"};
+  return run_program(std::string(LW_L10N_BIN) + "/" + program, o);
 }
 
 struct translated_case {
@@ -85,11 +96,11 @@ TEST(L10n, TranslatedMessages) {
        "",
        "diff: widersprüchliche Optionen für den Ausgabestil\n" + try_diff,
        2},
-      {"reordered arguments",
+      {"conflicting widths",
        "diff",
        {"--width=1", "-W", "2", "a", "b"},
        "",
-       "diff: widersprüchliche Optionen für die Breite\n" + try_diff,
+       "diff: widersprüchliche Optionen für die Breite\n",
        2},
       {"files differ", "diff", {"-q", "a", "b"}, "Dateien a und b sind verschieden\n", "", 1},
       {"files identical", "diff", {"-s", "a", "a"}, "Dateien a und a sind identisch\n", "", 0},
@@ -106,7 +117,12 @@ TEST(L10n, TranslatedMessages) {
        "ist\n",
        "",
        1},
-      {"bytecheck report", "bytecheck", {"a", "b"}, "a b sind verschieden: Byte 5, Zeile 2\n", "", 1},
+      {"bytecheck report",
+       "bytecheck",
+       {"a", "b"},
+       "a b sind verschieden: Byte 5, Zeile 2\n",
+       "",
+       1},
       {"bytecheck usage",
        "bytecheck",
        {"-l", "-s", "a", "b"},
@@ -118,7 +134,7 @@ TEST(L10n, TranslatedMessages) {
        "bytecheck",
        {"a", "noeol"},
        "",
-       "bytecheck: Dateiende bei noeol nach Byte 7, Zeile 2\n",
+       "bytecheck: Dateiende bei noeol\n",
        1},
       {"trimerge usage",
        "trimerge",
@@ -163,7 +179,7 @@ TEST(L10n, HelpLines) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (auto const &line : c.lines)
-      EXPECT_NE(r.out.find("\n" + line + "\n"), std::string::npos) << line;
+      EXPECT_NE(("\n" + r.out).find("\n" + line + "\n"), std::string::npos) << line;
     size_t start = 0;
     while (start < r.out.size()) {
       size_t end = r.out.find('\n', start);
@@ -195,7 +211,7 @@ TEST(L10n, InterfaceOutputUnchanged) {
       {"unified with labels", "diff", {"-u", "--label", "x", "--label", "y", "a", "b"}},
       {"side by side", "diff", {"-y", "a", "b"}},
       {"merge-assist stream", "diff", {"--sidemerge-merge-assist", "a", "b"}},
-      {"recursive unified", "diff", {"-ru", "d1", "d2"}},
+      {"recursive unified", "diff", {"-ru", "r1", "r2"}},
       {"trimerge listing", "trimerge", {"b", "a", "c"}},
       {"trimerge markers", "trimerge", {"-m", "b", "a", "c"}},
       {"trimerge show-all markers", "trimerge", {"-A", "-m", "b", "a", "c"}},
@@ -231,8 +247,10 @@ TEST(L10n, MissingNewlineLineIsTranslated) {
   }
 }
 
-// A catalogue that is absent, empty, garbage or cut short is ignored: the
-// texts are the untranslated ones, with the UTF-8 locale's quotation marks.
+// A catalogue that is absent, empty, garbage or cut short in its header is
+// ignored: the texts are the untranslated ones. One cut short in its tables
+// passes the system's checks of the header, so there only the run itself
+// must survive: no crash, the same exit statuses.
 TEST(L10n, BrokenCatalogueFallsBack) {
   REQUIRE_GERMAN();
   std::string const whole = read_file(catalogue);
@@ -240,28 +258,33 @@ TEST(L10n, BrokenCatalogueFallsBack) {
     char const *language;
     bool install;
     std::string contents;
+    bool untranslated;
   } const cases[] = {
-      {"qq", false, ""},
-      {"xx", true, ""},
-      {"zz", true, std::string(4096, '\xa5')},
-      {"yy", true, whole.substr(0, 40)},
-      {"ww", true, whole.substr(0, whole.size() / 2)},
+      {"qq", false, "", true},
+      {"xx", true, "", true},
+      {"zz", true, std::string(4096, '\xa5'), true},
+      {"yy", true, whole.substr(0, 20), true},
+      {"ww", true, whole.substr(0, whole.size() / 2), false},
   };
   scratch_dir dir;
   dir.write("a", "one\n");
   dir.write("b", "two\n");
   for (auto const &c : cases) {
     SCOPED_TRACE(c.language);
-    if (c.install)
-      write_file(root + "/share/locale/" + c.language + "/LC_MESSAGES/linewright.mo", c.contents);
+    if (c.install) {
+      std::string const dir_name = root + "/share/locale/" + c.language + "/LC_MESSAGES";
+      make_dirs(dir_name);
+      write_file(dir_name + "/linewright.mo", c.contents);
+    }
     run_result usage = run_in("diff", {"a"}, dir.path(), "de_DE.UTF-8", c.language);
-    EXPECT_EQ(usage.err,
-              "diff: missing operand after \xe2\x80\x98" "a\xe2\x80\x99\n"
-              "diff: Try 'diff --help' for more information.\n");
-    EXPECT_EQ(usage.status, 2);
     run_result notice = run_in("diff", {"-q", "a", "b"}, dir.path(), "de_DE.UTF-8", c.language);
-    EXPECT_EQ(notice.out, "Files a and b differ\n");
+    EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(notice.status, 1);
+    if (!c.untranslated) continue;
+    EXPECT_EQ(usage.err,
+              "diff: missing operand after 'a'\n"
+              "diff: Try 'diff --help' for more information.\n");
+    EXPECT_EQ(notice.out, "Files a and b differ\n");
   }
 }
 

@@ -21,8 +21,8 @@ fi
 # spelled out by the table), and the table's own list.
 help_options=$("$binary" --help | grep -o -- '--[a-z][a-z0-9-]*' | sort -u)
 table_options=$(sort -u "$table")
-# In the page source a long option is written \-\-name.
-page_options=$(grep -o -- '\\-\\-[a-z][a-z0-9-]*' "$page" | sed 's/\\-/-/g' | sort -u)
+# The options as a reader sees them: the rendered page without overstrike.
+page_options=$(mandoc -Tascii "$page" | sed 's/.\x08//g' | grep -o -- '--[a-z][a-z0-9-]*' | sort -u)
 for option in $help_options $table_options; do
   if ! grep -qx -- "$option" <<<"$page_options"; then
     echo "$page does not describe $option"

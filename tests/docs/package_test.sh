@@ -18,6 +18,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log
 }
 deb=$(ls "$scratch"/out/linewright_*.deb)
 tgz=$(ls "$scratch"/out/linewright-*.tar.gz)
+listing=$(tar -tzf "$tgz")
 status=0
 dpkg-deb --info "$deb" >/dev/null || status=1
 mkdir "$scratch/root"
@@ -33,7 +34,7 @@ for program in $programs; do
   for file in "$share/man/man1/$program.1" "$share/bash-completion/completions/$program"; do
     [ -f "$file" ] || { echo "the package lacks $file"; status=1; }
   done
-  tar -tzf "$tgz" | grep -q "/bin/$program\$" || { echo "the tarball lacks bin/$program"; status=1; }
+  grep -q "/bin/$program\$" <<<"$listing" || { echo "the tarball lacks bin/$program"; status=1; }
 done
 for file in "$share/locale/de/LC_MESSAGES/linewright.mo" "$share/doc/linewright/LICENSE"; do
   [ -f "$file" ] || { echo "the package lacks $file"; status=1; }
