@@ -80,5 +80,12 @@ case $program in
     expect "$program --show-" "--show-all
 --show-overlap"
     ;;
+  sidemerge)
+    expect "$program --out" "--output="
+    expect "$program -o o" "other.txt"
+    expect "$program --output=o" "other.txt"
+    expect "$program -w " ""
+    expect "$program --ignore-all" "--ignore-all-space"
+    ;;
 esac
 exit $status

@@ -46,9 +46,10 @@ struct fixture_files {
 // LANGUAGE picks the catalogue; empty means "the locale's own language".
 run_result run_in(std::string const &program, std::vector<std::string> const &args,
                   std::string const &cwd, std::string const &lc_all,
-                  std::string const &language = "") {
+                  std::string const &language = "", std::string const &input = "") {
   run_options o;
   o.args = args;
+  o.stdin_data = input;
   o.cwd = cwd;
   o.argv0 = program;
   o.env = {"LC_ALL=" + lc_all, "LOCPATH=" + root + "/locales", "TZ=UTC0"};
@@ -57,16 +58,17 @@ run_result run_in(std::string const &program, std::vector<std::string> const &ar
 }
 
 run_result run_german(std::string const &program, std::vector<std::string> const &args,
-                      std::string const &cwd) {
-  return run_in(program, args, cwd, "de_DE.UTF-8");
+                      std::string const &cwd, std::string const &input = "") {
+  return run_in(program, args, cwd, "de_DE.UTF-8", "", input);
 }
 
 // The same German locale with messages left untranslated: only the
 // catalogue differs from run_german, not the time or character conventions.
 run_result run_plain(std::string const &program, std::vector<std::string> const &args,
-                     std::string const &cwd) {
+                     std::string const &cwd, std::string const &input = "") {
   run_options o;
   o.args = args;
+  o.stdin_data = input;
   o.cwd = cwd;
   o.argv0 = program;
   o.env = {
@@ -143,6 +145,18 @@ TEST(L10n, TranslatedMessages) {
        "trimerge: fehlender Operand nach „b“\n"
        "trimerge: „trimerge --help“ liefert weitere Informationen.\n",
        2},
+      {"sidemerge standard input",
+       "sidemerge",
+       {"-o", "out", "-", "b"},
+       "",
+       "sidemerge: die Standardeingabe kann nicht interaktiv zusammengeführt werden\n",
+       2},
+      {"sidemerge directories",
+       "sidemerge",
+       {"-o", "out", "d1", "d2"},
+       "",
+       "sidemerge: beide zu vergleichenden Dateien sind Verzeichnisse\n",
+       2},
   };
   for (auto const &c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,6 +185,9 @@ TEST(L10n, HelpLines) {
       {"trimerge",
        {"Aufruf: trimerge [OPTION]... MEINEDATEI ALTDATEI DEINEDATEI",
         "  -E, --show-overlap          wie -e, aber Konflikte einklammern"}},
+      {"sidemerge",
+       {"Aufruf: sidemerge [OPTION]... DATEI1 DATEI2",
+        "  -o, --output=DATEI           interaktiv arbeiten, Ausgabe nach DATEI"}},
   };
   scratch_dir dir;
   for (auto const &c : cases) {
@@ -201,6 +218,7 @@ TEST(L10n, InterfaceOutputUnchanged) {
     char const *name;
     char const *program;
     std::vector<std::string> args;
+    std::string input = "";
   } const cases[] = {
       {"normal", "diff", {"a", "b"}},
       {"ed", "diff", {"-e", "a", "b"}},
@@ -217,14 +235,16 @@ TEST(L10n, InterfaceOutputUnchanged) {
       {"trimerge show-all markers", "trimerge", {"-A", "-m", "b", "a", "c"}},
       {"trimerge ed", "trimerge", {"-e", "b", "a", "c"}},
       {"bytecheck verbose", "bytecheck", {"-l", "a", "b"}},
+      {"sidemerge rows", "sidemerge", {"a", "b"}},
+      {"sidemerge rows and prompts", "sidemerge", {"-o", "out", "a", "b"}, "r\nl\n"},
   };
   for (auto const &c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = c.args;
-    if (std::string(c.program) == "trimerge")
+    if (std::string(c.program) == "trimerge" || std::string(c.program) == "sidemerge")
       args.insert(args.begin(), "--diff-program=" + std::string(LW_L10N_BIN) + "/diff");
-    run_result plain = run_plain(c.program, args, f.dir.path());
-    run_result german = run_german(c.program, args, f.dir.path());
+    run_result plain = run_plain(c.program, args, f.dir.path(), c.input);
+    run_result german = run_german(c.program, args, f.dir.path(), c.input);
     EXPECT_FALSE(plain.out.empty());
     EXPECT_EQ(german.out, plain.out);
     EXPECT_EQ(german.status, plain.status);
