@@ -104,7 +104,8 @@ void discard_lines(input_file sides[2]) {
         marks[i] = matches == 0 ? DISCARD : matches > many ? PROVISIONAL : KEEP;
       }
     }
-    // Freed before the kept tables are made, so that the two never meet.
+    // Freed before the kept table is made, so that the two are never held
+    // at once.
     free(counts);
   }
 
