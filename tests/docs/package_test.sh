@@ -40,6 +40,21 @@ for file in "$share/locale/de/LC_MESSAGES/linewright.mo" "$share/doc/linewright/
   [ -f "$file" ] || { echo "the package lacks $file"; status=1; }
 done
 
+# bash-completion's own loader finds the installed completions once the
+# package's share folder is on XDG_DATA_DIRS, as the README tells users.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+  for program in $programs; do
+    got=$(XDG_DATA_DIRS="$share" bash -c '
+      source /usr/share/bash-completion/bash_completion
+      complete -r "$1" 2>/dev/null
+      __load_completion "$1" && complete -p "$1"' - "$program")
+    if [ "$got" != "complete -F _linewright_$program $program" ]; then
+      echo "bash-completion did not load the installed completion of $program: $got"
+      status=1
+    fi
+  done
+fi
+
 # trimerge runs "diff" from PATH: with only the package's bin there, a merge
 # with a conflict shows that it found and used the installed diff.
 if [[ " $programs " == *" trimerge "* ]]; then
