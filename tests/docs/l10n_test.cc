@@ -230,6 +230,8 @@ TEST(L10n, InterfaceOutputUnchanged) {
       {"side by side", "diff", {"-y", "a", "b"}},
       {"merge-assist stream", "diff", {"--sidemerge-merge-assist", "a", "b"}},
       {"recursive unified", "diff", {"-ru", "r1", "r2"}},
+      {"ifdef", "diff", {"-D", "NAME", "a", "b"}},
+      {"line formats", "diff", {"--old-line-format=-%L", "--new-line-format=+%L", "a", "b"}},
       {"trimerge listing", "trimerge", {"b", "a", "c"}},
       {"trimerge markers", "trimerge", {"-m", "b", "a", "c"}},
       {"trimerge show-all markers", "trimerge", {"-A", "-m", "b", "a", "c"}},
