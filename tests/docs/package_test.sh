@@ -41,15 +41,21 @@ for file in "$share/locale/de/LC_MESSAGES/linewright.mo" "$share/doc/linewright/
 done
 
 # bash-completion's own loader finds the installed completions once the
-# package's share folder is on XDG_DATA_DIRS, as the README tells users.
+# package's share folder is on XDG_DATA_DIRS, as the README tells users;
+# diff already has a generic completion from bash-completion, so there the
+# README has the file sourced, which must replace it.
 if [ -f /usr/share/bash-completion/bash_completion ]; then
   for program in $programs; do
     got=$(XDG_DATA_DIRS="$share" bash -c '
       source /usr/share/bash-completion/bash_completion
-      complete -r "$1" 2>/dev/null
-      __load_completion "$1" && complete -p "$1"' - "$program")
+      if [ "$1" = diff ]; then
+        source "$2/bash-completion/completions/diff"
+      else
+        __load_completion "$1"
+      fi
+      complete -p "$1"' - "$program" "$share")
     if [ "$got" != "complete -F _linewright_$program $program" ]; then
-      echo "bash-completion did not load the installed completion of $program: $got"
+      echo "bash did not take the installed completion of $program: $got"
       status=1
     fi
   done
