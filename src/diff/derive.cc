@@ -8,6 +8,7 @@
 #include "lib/quote.h"
 #include "lib/xalloc.h"
 #include "src/diff/alloc.h"
+#include "src/diff/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/options.h"
 
@@ -85,6 +86,7 @@ void derive_settings(int argc, char **argv, int first_operand) {
 
   if (settings.output_style == STYLE_IFDEF) derive_ifdef_formats();
   settings.no_diff_means_no_output = derive_no_diff_means_no_output();
+  derive_colors();
 
   settings.files_can_be_treated_as_binary = settings.brief && !settings.ignore_blank_lines &&
                                             !settings.ignore_case && !settings.strip_trailing_cr &&

@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <climits>
 
+#include "src/diff/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats.h"
 #include "src/diff/hunks.h"
@@ -107,7 +108,10 @@ void print_context_function(FILE *out, char const *function) {
   char const *limit = p;
   while (limit - p < 40 && *limit != '\n') limit++;
   while (limit > p && isspace(static_cast<unsigned char>(limit[-1]))) limit--;
+  if (limit == p) return;
+  start_color(out, COLOR_FUNCTION);
   fwrite_unlocked(p, 1, limit - p, out);
+  end_color(out, COLOR_FUNCTION);
 }
 
 void print_context_number_range(input_file const *file, lin a, lin b) {
@@ -150,35 +154,46 @@ void print_context_hunk(input_file const sides[2], change_record *hunk) {
   if (!kind) return;
   FILE *out = outfile;
 
+  start_color(out, COLOR_RANGE);
   fputs_unlocked("***************", out);
+  end_color(out, COLOR_RANGE);
   if (function) print_context_function(out, function);
-  fputs_unlocked("\n*** ", out);
+  putc_unlocked('\n', out);
+  start_color(out, COLOR_RANGE);
+  fputs_unlocked("*** ", out);
   print_context_number_range(&sides[0], first0, last0);
-  fputs_unlocked(" ****\n", out);
+  fputs_unlocked(" ****", out);
+  end_color(out, COLOR_RANGE);
+  putc_unlocked('\n', out);
 
   if (kind & HUNK_DELETES) {
     change_record *next = hunk;
     char const *const *lines = sides[0].line_starts;
     for (lin i = first0; i <= last0; i++) {
       while (next && next->line0 + next->deleted <= i) next = next->link;
-      char const *flag = " ";
-      if (next && next->line0 <= i) flag = next->inserted > 0 ? "!" : "-";
-      print_1_line(flag, &lines[i]);
+      if (next && next->line0 <= i)
+        print_1_colored_line(COLOR_REMOVED, next->inserted > 0 ? "!" : "-", &lines[i]);
+      else
+        print_1_line(" ", &lines[i]);
     }
   }
 
+  start_color(out, COLOR_RANGE);
   fputs_unlocked("--- ", out);
   print_context_number_range(&sides[1], first1, last1);
-  fputs_unlocked(" ----\n", out);
+  fputs_unlocked(" ----", out);
+  end_color(out, COLOR_RANGE);
+  putc_unlocked('\n', out);
 
   if (kind & HUNK_INSERTS) {
     change_record *next = hunk;
     char const *const *lines = sides[1].line_starts;
     for (lin i = first1; i <= last1; i++) {
       while (next && next->line1 + next->inserted <= i) next = next->link;
-      char const *flag = " ";
-      if (next && next->line1 <= i) flag = next->deleted > 0 ? "!" : "+";
-      print_1_line(flag, &lines[i]);
+      if (next && next->line1 <= i)
+        print_1_colored_line(COLOR_ADDED, next->deleted > 0 ? "!" : "+", &lines[i]);
+      else
+        print_1_line(" ", &lines[i]);
     }
   }
 }
@@ -197,11 +212,13 @@ void print_unidiff_hunk(input_file const sides[2], change_record *hunk) {
   if (!prepare_hunk(sides, hunk, &first0, &last0, &first1, &last1, &function)) return;
   FILE *out = outfile;
 
+  start_color(out, COLOR_RANGE);
   fputs_unlocked("@@ -", out);
   print_unidiff_number_range(&sides[0], first0, last0);
   fputs_unlocked(" +", out);
   print_unidiff_number_range(&sides[1], first1, last1);
   fputs_unlocked(" @@", out);
+  end_color(out, COLOR_RANGE);
   if (function) print_context_function(out, function);
   putc_unlocked('\n', out);
 
@@ -220,12 +237,14 @@ void print_unidiff_hunk(input_file const sides[2], change_record *hunk) {
       j++;
     } else {
       for (lin k = 0; k < next->deleted; k++, i++) {
+        start_color(out, COLOR_REMOVED);
         put_unidiff_flag(out, '-', lines0[i]);
-        print_1_line(nullptr, &lines0[i]);
+        print_1_colored_line(COLOR_REMOVED, nullptr, &lines0[i]);
       }
       for (lin k = 0; k < next->inserted; k++, j++) {
+        start_color(out, COLOR_ADDED);
         put_unidiff_flag(out, '+', lines1[j]);
-        print_1_line(nullptr, &lines1[j]);
+        print_1_colored_line(COLOR_ADDED, nullptr, &lines1[j]);
       }
       next = next->link;
     }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "lib/xalloc.h"
+#include "src/diff/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats.h"
 #include "src/diff/output.h"
@@ -59,13 +60,18 @@ void format_file_time(char text[TIME_TEXT_SIZE], struct timespec const *time) {
 
 void print_context_label(char const *mark, input_file const *inf, char const *name,
                          char const *label) {
+  FILE *out = outfile;
+  start_color(out, COLOR_HEADER);
   if (label) {
-    fprintf(outfile, "%s %s\n", mark, label);
-    return;
+    fprintf(out, "%s ", mark);
+    put_text_in_color(out, COLOR_HEADER, label);
+  } else {
+    char text[TIME_TEXT_SIZE];
+    format_file_time(text, &inf->stat.st_mtim);
+    fprintf(out, "%s %s\t%s", mark, name, text);
   }
-  char text[TIME_TEXT_SIZE];
-  format_file_time(text, &inf->stat.st_mtim);
-  fprintf(outfile, "%s %s\t%s\n", mark, name, text);
+  end_color(out, COLOR_HEADER);
+  putc_unlocked('\n', out);
 }
 
 void print_context_header(input_file const sides[2], char const *const names[2], bool unified) {

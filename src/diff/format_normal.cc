@@ -4,6 +4,7 @@
 // and RCS ("d3 2", "a4 1" numbered against the original file).
 #include <cinttypes>
 
+#include "src/diff/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats.h"
 #include "src/diff/hunks.h"
@@ -15,16 +16,20 @@ static void print_normal_hunk(input_file const sides[2], change_record *hunk) {
   if (!kind) return;
   begin_output(sides);
 
+  start_color(outfile, COLOR_RANGE);
   print_number_range(',', &sides[0], first0, last0);
   putc_unlocked(change_letter[kind], outfile);
   print_number_range(',', &sides[1], first1, last1);
+  end_color(outfile, COLOR_RANGE);
   putc_unlocked('\n', outfile);
 
   if (kind & HUNK_DELETES)
-    for (lin i = first0; i <= last0; i++) print_1_line("<", &sides[0].line_starts[i]);
+    for (lin i = first0; i <= last0; i++)
+      print_1_colored_line(COLOR_REMOVED, "<", &sides[0].line_starts[i]);
   if (kind == (HUNK_DELETES | HUNK_INSERTS)) fputs_unlocked("---\n", outfile);
   if (kind & HUNK_INSERTS)
-    for (lin i = first1; i <= last1; i++) print_1_line(">", &sides[1].line_starts[i]);
+    for (lin i = first1; i <= last1; i++)
+      print_1_colored_line(COLOR_ADDED, ">", &sides[1].line_starts[i]);
 }
 
 void print_normal_script(input_file const sides[2], change_record *script) {

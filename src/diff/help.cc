@@ -28,6 +28,8 @@ static char const *const option_help_msgid[] = {
     N_("    --tabsize=NUM             tab stops every NUM (default 8) print columns"),
     N_("    --suppress-blank-empty    suppress space or tab before empty output lines"),
     N_("-l, --paginate                pass output through 'pr' to paginate it"),
+    N_("    --color[=WHEN]            color the output; WHEN is 'never' (the default),\n"
+       "                                'always', or 'auto' (--color alone)"),
     "",
     N_("-r, --recursive                 recursively compare any subdirectories found"),
     N_("    --no-dereference            don't follow symbolic links"),

@@ -12,6 +12,7 @@
 
 #include "lib/error.h"
 #include "lib/xalloc.h"
+#include "src/diff/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/messages.h"
 
@@ -20,6 +21,7 @@ command_line_state command_line;
 // Codes of the long options that have no short form.
 enum {
   BINARY_OPTION = CHAR_MAX + 1,
+  COLOR_OPTION,
   FROM_FILE_OPTION,
   HELP_OPTION,
   HORIZON_LINES_OPTION,
@@ -53,6 +55,7 @@ static option const long_options[] = {
     {"binary", no_argument, nullptr, BINARY_OPTION},
     {"brief", no_argument, nullptr, 'q'},
     {"changed-group-format", required_argument, nullptr, CHANGED_GROUP_FORMAT_OPTION},
+    {"color", optional_argument, nullptr, COLOR_OPTION},
     {"context", optional_argument, nullptr, 'C'},
     {"ed", no_argument, nullptr, 'e'},
     {"exclude", required_argument, nullptr, 'x'},
@@ -348,6 +351,9 @@ int parse_options(int argc, char **argv) {
           settings.ignore_white_space = white_space_mode(settings.ignore_white_space | WS_TRAILING);
         break;
       case BINARY_OPTION:
+        break;
+      case COLOR_OPTION:
+        settings.color_when = read_color_when(optarg);
         break;
       case FROM_FILE_OPTION:
         specify_value(&command_line.from_file, optarg, "--from-file");

@@ -11,6 +11,7 @@
 
 #include "lib/error.h"
 #include "lib/xalloc.h"
+#include "src/diff/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats.h"
 
@@ -110,7 +111,12 @@ void begin_output(input_file const sides[2]) {
     outfile = open_paginator(header);
   } else {
     outfile = stdout;
-    if (currently_recursive) printf("%s\n", header);
+    if (currently_recursive) {
+      start_color(stdout, COLOR_HEADER);
+      put_text_in_color(stdout, COLOR_HEADER, header);
+      end_color(stdout, COLOR_HEADER);
+      putchar('\n');
+    }
   }
   free(header);
 
@@ -164,22 +170,47 @@ void output_1_line(char const *base, char const *limit, char const *flag_format,
   }
 }
 
+// Writes LINE_FLAG before a line starting at BASE; returns the format that
+// repeats it after a carriage return, or null when there is no flag.
+static char const *put_line_flag(FILE *out, char const *line_flag, char const *base) {
+  if (!line_flag || !*line_flag) return nullptr;
+  if (settings.suppress_blank_empty && *base == '\n') {
+    // An empty line gets the flag alone, and a flag that is a lone space
+    // gets nothing, so no line ends in white space.
+    fputs_unlocked(line_flag + (*line_flag == ' '), out);
+  } else {
+    fputs_unlocked(line_flag, out);
+    putc_unlocked(settings.initial_tab ? '\t' : ' ', out);
+  }
+  return settings.initial_tab ? "%s\t" : "%s ";
+}
+
+static void put_no_newline_marker(FILE *out) {
+  fprintf(out, "\n\\ %s\n", _("No newline at end of file"));
+}
+
 void print_1_line(char const *line_flag, char const *const *line) {
   char const *base = line[0], *limit = line[1];
   FILE *out = outfile;
-  char const *flag_format = nullptr;
-  if (line_flag && *line_flag) {
-    flag_format = settings.initial_tab ? "%s\t" : "%s ";
-    if (settings.suppress_blank_empty && *base == '\n') {
-      // An empty line gets the flag alone, and a flag that is a lone space
-      // gets nothing, so no line ends in white space.
-      fputs_unlocked(line_flag + (*line_flag == ' '), out);
-    } else {
-      fputs_unlocked(line_flag, out);
-      putc_unlocked(settings.initial_tab ? '\t' : ' ', out);
-    }
-  }
+  char const *flag_format = put_line_flag(out, line_flag, base);
   output_1_line(base, limit, flag_format, line_flag);
-  if ((!line_flag || *line_flag) && limit[-1] != '\n')
-    fprintf(out, "\n\\ %s\n", _("No newline at end of file"));
+  if ((!line_flag || *line_flag) && limit[-1] != '\n') put_no_newline_marker(out);
+}
+
+void print_1_colored_line(color_role role, char const *line_flag, char const *const *line) {
+  if (!settings.color_output) {
+    print_1_line(line_flag, line);
+    return;
+  }
+  char const *base = line[0], *limit = line[1];
+  FILE *out = outfile;
+  if (line_flag) start_color(out, role);
+  char const *flag_format = put_line_flag(out, line_flag, base);
+  bool newline = limit[-1] == '\n';
+  output_1_line(base, limit - newline, flag_format, line_flag);
+  end_color(out, role);
+  if (newline)
+    putc_unlocked('\n', out);
+  else if (!line_flag || *line_flag)
+    put_no_newline_marker(out);
 }

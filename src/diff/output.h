@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "src/diff/color.h"
 #include "src/diff/diff.h"
 
 extern FILE *outfile;
@@ -15,6 +16,10 @@ void setup_output(char const *name0, char const *name1, bool recursive_pair);
 void begin_output(input_file const sides[2]);
 void finish_output(void);
 void print_1_line(char const *line_flag, char const *const *line);
+// Prints LINE as print_1_line does; while colours are on, in ROLE's colour,
+// opened before LINE_FLAG and closed before the line's newline. With a null
+// LINE_FLAG the caller has opened the colour and written its own flag.
+void print_1_colored_line(color_role role, char const *line_flag, char const *const *line);
 void output_1_line(char const *base, char const *limit, char const *flag_format,
                    char const *line_flag);
 int c_escape_char(unsigned char c);

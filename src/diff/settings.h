@@ -47,6 +47,13 @@ struct regexp_list {
   re_pattern_buffer *compiled;  // function_regexp or ignore_regexp
 };
 
+// When the output is coloured.
+enum color_when_value {
+  COLOR_NEVER = 0,   // --color=never, default
+  COLOR_ALWAYS = 1,  // --color=always
+  COLOR_AUTO = 2,    // --color, --color=auto: standard output is a terminal, NO_COLOR unset or empty
+};
+
 enum line_format_index { LINE_UNCHANGED = 0, LINE_OLD = 1, LINE_NEW = 2 };
 enum group_format_index { GROUP_UNCHANGED = 0, GROUP_OLD = 1, GROUP_NEW = 2, GROUP_CHANGED = 3 };
 
@@ -72,6 +79,8 @@ struct diff_settings {
   bool suppress_common_lines = false;              // --suppress-common-lines
   bool sidemerge_merge_assist = false;             // --sidemerge-merge-assist (hidden)
   bool paginate = false;                           // -l: through the paginator
+  color_when_value color_when = COLOR_NEVER;       // --color[=WHEN]
+  bool color_output = false;  // escape sequences colour the output (derived from --color)
   bool no_dereference_symlinks = false;            // --no-dereference
   bool ignore_file_name_case = false;              // --[no-]ignore-file-name-case
   char const *file_label[2] = {};                  // -L, --label: shown instead of names

@@ -78,6 +78,8 @@ char const *const help_entries[] = {
     "    --tabsize=NUM             tab stops every NUM (default 8) print columns",
     "    --suppress-blank-empty    suppress space or tab before empty output lines",
     "-l, --paginate                pass output through 'pr' to paginate it",
+    "    --color[=WHEN]            color the output; WHEN is 'never' (the default),\n"
+    "                                'always', or 'auto' (--color alone)",
     "",
     "-r, --recursive                 recursively compare any subdirectories found",
     "    --no-dereference            don't follow symbolic links",
