@@ -93,9 +93,10 @@ void derive_colors(void) {
       (settings.color_when == COLOR_AUTO && isatty(STDOUT_FILENO) && !no_color_requested());
   // Scripts, patches and sidemerge's stream are read by programs, which
   // escape sequences would only confuse.
-  bool styled = !settings.sidemerge_merge_assist &&
-                (settings.output_style == STYLE_NORMAL || settings.output_style == STYLE_CONTEXT ||
-                 settings.output_style == STYLE_UNIFIED);
+  bool styled =
+      !settings.sidemerge_merge_assist &&
+      (settings.output_style == STYLE_NORMAL || settings.output_style == STYLE_CONTEXT ||
+       settings.output_style == STYLE_UNIFIED || settings.output_style == STYLE_SIDE_BY_SIDE);
   settings.color_output = wanted && styled;
   if (!settings.color_output) return;
 

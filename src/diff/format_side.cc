@@ -6,6 +6,7 @@
 // rows that follow number max(A, B).
 #include <cinttypes>
 
+#include "src/diff/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats.h"
 #include "src/diff/hunks.h"
@@ -38,11 +39,17 @@ static void print_1sidemerge_line(char const *const *left, char gutter, char con
   lin const column2 = settings.sidemerge_column2_offset;
   end_open_row();
 
+  // Only the text of changed lines is coloured, never the padding or the
+  // gutter, and each colour closes within its half.
+  bool removed = gutter == '|' || gutter == '<';
+  bool added = gutter == '|' || gutter == '>';
   lin column = 0;
   bool newline = false;
   if (left) {
     newline = has_newline(left);
+    if (removed) start_color(out, COLOR_REMOVED);
     column = print_half_line(left, 0, half_width);
+    if (removed) end_color(out, COLOR_REMOVED);
   }
   if (gutter != ' ') {
     column = tab_from_to(column, (half_width + column2 - 1) / 2) + 1;
@@ -53,7 +60,9 @@ static void print_1sidemerge_line(char const *const *left, char gutter, char con
     newline |= has_newline(right);
     if (*right[0] != '\n') {
       tab_from_to(column, column2);
+      if (added) start_color(out, COLOR_ADDED);
       print_half_line(right, column2, half_width);
+      if (added) end_color(out, COLOR_ADDED);
     }
   }
   if (newline)

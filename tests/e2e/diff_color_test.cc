@@ -120,6 +120,48 @@ TEST(DiffColor, EachStyle) {
   });
 }
 
+// Only the text of changed lines is coloured: padding and gutter marks
+// stay plain, so the columns line up as without colour.
+TEST(DiffColor, SideBySide) {
+  std::string const acde = "a\nc\nd\ne\n";
+  run_cases({
+      {"changed rows and an added one",
+       abcde,
+       axcdef,
+       {"--color=always", "-y", "-W", "30"},
+       "a\t\ta\n" + red + "b" + reset + "\t      |\t" + green + "x" + reset +
+           "\nc\t\tc\nd\t\td\ne\t\te\n\t      >\t" + green + "f" + reset + "\n"},
+      {"removed row, left column",
+       abcde,
+       acde,
+       {"--color=always", "-y", "-W", "30", "--left-column"},
+       "a\t      (\n" + red + "b" + reset + "\t      <\nc\t      (\nd\t      (\ne\t      (\n"},
+      {"suppressed common lines",
+       abcde,
+       axcdef,
+       {"--color=always", "-y", "-W", "30", "--suppress-common-lines"},
+       red + "b" + reset + "\t      |\t" + green + "x" + reset + "\n\t      >\t" + green + "f" +
+           reset + "\n"},
+      {"expanded tabs",
+       abcde,
+       axcdef,
+       {"--color=always", "-y", "-W", "30", "-t"},
+       "a                a\n" + red + "b" + reset + "             |  " + green + "x" + reset +
+           "\nc                c\nd                d\ne                e\n              >  " +
+           green + "f" + reset + "\n"},
+      {"lines cut at the column",
+       "abcdefghijklmnop\n",
+       "ABCDEFGHIJKLMNOPQRS\n",
+       {"--color=always", "-y", "-W", "20"},
+       red + "abcde" + reset + " |\t" + green + "ABCDE" + reset + "\n"},
+      {"a last line without newline on one side",
+       "a\nb",
+       "a\nc\n",
+       {"--color=always", "-y", "-W", "30"},
+       "a\t\ta\n" + red + "b" + reset + "\t      \\\t" + green + "c" + reset + "\n"},
+  });
+}
+
 TEST(DiffColor, HeadersWithNamesAndTimes) {
   scratch_dir dir;
   dir.write("a", "a\n");
