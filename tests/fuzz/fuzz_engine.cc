@@ -1,9 +1,9 @@
 // Fuzz target for diff's line comparison: a mode byte and two inputs go
 // through reading, line splitting, hashing and the difference engine, and
 // the edit script (and its normal, context, unified or line-format
-// printing) must turn input 1 into input 2; the side-by-side merge-assist
-// stream must describe both inputs block by block. Input layout: mode
-// byte, format byte, FILE1, a NUL byte, FILE2.
+// printing, plain or coloured) must turn input 1 into input 2; the
+// side-by-side merge-assist stream must describe both inputs block by
+// block. Input layout: mode byte, format byte, FILE1, a NUL byte, FILE2.
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "lib/xalloc.h"
+#include "src/diff/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/engine.h"
 #include "src/diff/formats.h"
@@ -427,6 +428,35 @@ void check_side_stream(input_file const sides[2], change_record *script,
   }
 }
 
+// OUT with its colour sequences taken out. Every sequence must be one of
+// the palette's, and each colour must be closed before the line's newline.
+std::string without_colors(std::string const &out) {
+  std::string plain;
+  bool open = false;
+  for (size_t i = 0; i < out.size(); i++) {
+    if (out[i] == '\33') {
+      bool known = false;
+      for (int role = 0; role < COLOR_ROLES && !known; role++) {
+        for (char const *sequence : {color_open[role], color_close[role]}) {
+          size_t length = strlen(sequence);
+          if (length && out.compare(i, length, sequence) == 0) {
+            open = sequence == color_open[role];
+            i += length - 1;
+            known = true;
+            break;
+          }
+        }
+      }
+      CHECK(known);
+      continue;
+    }
+    if (out[i] == '\n') CHECK(!open);
+    plain += out[i];
+  }
+  CHECK(!open);
+  return plain;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
@@ -436,6 +466,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // the context format instead of the unified one. With bit 6 the printer
   // is side by side instead: bit 0 suppresses common lines, bit 1 prints
   // the left column only, bits 2-4 pick the width, bit 5 expands tabs.
+  // Bit 7 colours the output of the styles that have colours.
   enum { PRINT_NORMAL, PRINT_UNIFIED, PRINT_NEW_LINES, PRINT_OLD_LINES };
   bool const side_by_side = data[1] & 64;
   int const printer = side_by_side ? PRINT_NORMAL : data[1] & 3;
@@ -486,6 +517,11 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // the line tables then keep the whole prefix and suffix.
   if (side_by_side) settings.no_diff_means_no_output = settings.suppress_common_lines;
   settings.files_can_be_treated_as_binary = false;
+  // Bit 7 of the format byte asks for colour. Inputs with escape bytes of
+  // their own stay plain, so that every sequence in the output is ours.
+  settings.color_when =
+      (data[1] & 128) && rest.find('\33') == std::string::npos ? COLOR_ALWAYS : COLOR_NEVER;
+  derive_colors();
   bool const exact = ws == WS_EXACT && !settings.ignore_case;
   // The incomplete last line keeps a class of its own in these modes.
   bool const incomplete_apart = ws == WS_EXACT || ws == WS_TAB_EXPANSION;
@@ -651,6 +687,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     std::vector<std::string> applied;
     std::string out(printed, printed_size);
     free(printed);
+    if (settings.color_output) out = without_colors(out);
     if (line_formats) {
       CHECK(out == (printer == PRINT_NEW_LINES ? text1 : text0));
     } else {
