@@ -104,6 +104,14 @@ TEST(L10n, TranslatedMessages) {
        "",
        "diff: widersprüchliche Optionen für die Breite\n",
        2},
+      {"bad --color value",
+       "diff",
+       {"--color=sometimes", "a", "b"},
+       "",
+       "diff: ungültiges Argument „sometimes“ für „--color“\nGültige Argumente sind:\n"
+       "  - 'never'\n  - 'always'\n  - 'auto'\n" +
+           try_diff,
+       2},
       {"files differ", "diff", {"-q", "a", "b"}, "Dateien a und b sind verschieden\n", "", 1},
       {"files identical", "diff", {"-s", "a", "a"}, "Dateien a und a sind identisch\n", "", 0},
       {"only in",
@@ -228,6 +236,7 @@ TEST(L10n, InterfaceOutputUnchanged) {
       {"context", "diff", {"-c", "a", "b"}},
       {"unified with labels", "diff", {"-u", "--label", "x", "--label", "y", "a", "b"}},
       {"side by side", "diff", {"-y", "a", "b"}},
+      {"coloured unified", "diff", {"--color=always", "-u", "a", "b"}},
       {"merge-assist stream", "diff", {"--sidemerge-merge-assist", "a", "b"}},
       {"recursive unified", "diff", {"-ru", "r1", "r2"}},
       {"ifdef", "diff", {"-D", "NAME", "a", "b"}},
