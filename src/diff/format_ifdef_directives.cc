@@ -24,17 +24,18 @@ char const *scan_char_literal(char const *lit, char *value) {
   return p + 1;
 }
 
-// Reads a run of decimal digits at *P into *VALUE; false when it does not
-// fit the int that the formatted printer takes for a width or precision
-// (the printer would fail and write nothing).
+// Reads a run of decimal digits at *P into *VALUE, leaving *P after the
+// whole run; false when it does not fit the int that the formatted printer
+// takes for a width or precision (the printer would fail and write nothing).
 static bool scan_count(char const **p, int *value) {
   long long v = 0;
+  bool fits = true;
   for (; '0' <= **p && **p <= '9'; ++*p) {
-    v = v * 10 + (**p - '0');
-    if (v > INT_MAX) return false;
+    if (fits) v = v * 10 + (**p - '0');
+    if (v > INT_MAX) fits = false;
   }
-  *value = static_cast<int>(v);
-  return true;
+  *value = fits ? static_cast<int>(v) : INT_MAX;
+  return fits;
 }
 
 char const *do_printf_spec(FILE *out, char const *spec, input_file const *file, lin n,
@@ -52,10 +53,12 @@ char const *do_printf_spec(FILE *out, char const *spec, input_file const *file, 
       break;
   }
   int width = -1, precision = -1;
-  if ('1' <= *p && *p <= '9' && !scan_count(&p, &width)) return nullptr;
+  // Only a number is printed in a field: a literal takes any width.
+  bool fits = true;
+  if ('1' <= *p && *p <= '9') fits = scan_count(&p, &width);
   if (*p == '.') {
     p++;
-    if (!scan_count(&p, &precision)) return nullptr;
+    fits &= scan_count(&p, &precision);
   }
 
   // Every test below stops at the NUL that ends the template.
@@ -73,6 +76,7 @@ char const *do_printf_spec(FILE *out, char const *spec, input_file const *file, 
     case 'o':
     case 'x':
     case 'X': {
+      if (!fits) return nullptr;
       char letter = *p;
       lin value;
       if (groups) {

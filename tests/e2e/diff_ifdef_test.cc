@@ -206,6 +206,8 @@ TEST(DiffIfdef, Directives) {
       {"escape at the very end", abc, axc, changed_only("x%c'\\1"), "x%c'\\1", 1},
       {"width past int", abc, axc, changed_only("%99999999999dn|"), "%99999999999dn|", 1},
       {"precision past int", abc, axc, changed_only("%.99999999999dn|"), "%.99999999999dn|", 1},
+      {"width and precision past int on a literal", abc, axc,
+       changed_only("%99999999999.99999999999c'x'|"), "x|", 1},
   });
 }
 

@@ -82,7 +82,7 @@ char *own_copy(std::string const &s) {
 
 // A field width or precision of three digits or more can ask for gigabytes
 // of padding; such inputs say nothing new and only cost time. Longer runs
-// (past int) are kept: the interpreter refuses them without printing.
+// (past int) are kept: a numeric directive refuses them without printing.
 bool has_wide_number(std::string const &s) {
   for (size_t i = 0; i < s.size();) {
     if (s[i] < '0' || s[i] > '9') {
