@@ -26,8 +26,11 @@ void print_ifdef_lines(FILE *out, char const *format, line_group const *group) {
   if (!settings.expand_tabs) {
     if (strcmp(format, "%l\n") == 0) {
       write_lines(out, file, group->from, group->upto);
-      // Only the last line of a file can lack its newline.
-      if (file->line_starts[group->upto][-1] != '\n') putc_unlocked('\n', out);
+      // Only the last line of a file can lack its newline; it can even be
+      // empty, when --strip-trailing-cr took a lone carriage return.
+      char const *last = file->line_starts[group->upto - 1];
+      char const *end = file->line_starts[group->upto];
+      if (end == last || end[-1] != '\n') putc_unlocked('\n', out);
       return;
     }
     if (strcmp(format, "%L") == 0) {

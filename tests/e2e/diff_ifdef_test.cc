@@ -292,6 +292,20 @@ TEST(DiffIfdef, ExpandTabs) {
       {"%l newline in blocks", "a\nb", "a\nc", {"--line-format=%l\n"}, "a\nb\nc\n", 1},
       {"%L line by line", "a\nb", "a\nc", {"--line-format=%L", "-t"}, "a\nbc", 1},
       {"%L in blocks", "a\nb", "a\nc", {"--line-format=%L"}, "a\nbc", 1},
+      // Stripping the carriage return leaves an empty last line without
+      // a newline; %l\n still ends it with one.
+      {"%l newline after a lone carriage return, line by line",
+       "a\n\r",
+       "b\n",
+       {"--line-format=%l\n", "--strip-trailing-cr", "-t"},
+       "a\n\nb\n",
+       1},
+      {"%l newline after a lone carriage return, in blocks",
+       "a\n\r",
+       "b\n",
+       {"--line-format=%l\n", "--strip-trailing-cr"},
+       "a\n\nb\n",
+       1},
   });
 }
 

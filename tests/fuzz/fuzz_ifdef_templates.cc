@@ -58,9 +58,13 @@ struct fake_file {
   std::string text;
   std::vector<char const *> starts;
   input_file file;
-  fake_file(char const *data, lin prefix) : text(data) {
+  fake_file(char const *data, lin prefix, bool strip_trailing_cr = false) : text(data) {
     bool incomplete = !text.empty() && text.back() != '\n';
     if (incomplete) text += '\n';
+    // As --strip-trailing-cr leaves it: a last line that was a lone
+    // carriage return is empty, without its newline.
+    if (strip_trailing_cr && incomplete && text.size() >= 2 && text[text.size() - 2] == '\r')
+      text.erase(text.size() - 2, 1);
     for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
       starts.push_back(text.data() + at);
     starts.push_back(text.data() + text.size() - incomplete);
@@ -195,7 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // The block copies against the line-by-line path and the plain bytes.
   bool const saved_expand = settings.expand_tabs;
   settings.expand_tabs = false;
-  for (line_group const &g : groups) {
+  fake_file cr_file("q\n\r", prefix, true);
+  line_group const cr_group = {&cr_file.file, 0, cr_file.lines()};
+  for (line_group const &g : {groups[0], groups[1], cr_group}) {
     CHECK(print_lines("%L", g) == lines_of(g, true));
     CHECK(print_lines("%l\n", g) == lines_of(g, false));
     CHECK(print_lines("%l%c'\\12'", g) == lines_of(g, false));
