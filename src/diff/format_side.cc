@@ -158,4 +158,6 @@ void print_sidemerge_script(input_file const sides[2], change_record *script) {
   row_unterminated = false;
   print_script(sides, script, find_change, print_sidemerge_hunk);
   print_sidemerge_common_lines(sides, sides[0].valid_lines, sides[1].valid_lines);
+  // The pair ends inside its last row; what the run prints next must not.
+  if (row_unterminated) note_open_line();
 }

@@ -26,6 +26,7 @@ void message5(char const *format, char const *arg1, char const *arg2, char const
               char const *arg4) {
   if (!settings.paginate) {
     prepare_stdout();
+    close_open_line();
     if (settings.sidemerge_merge_assist) putchar(' ');
     printf(_(format), arg1, arg2, arg3 ? arg3 : "", arg4 ? arg4 : "");
     return;

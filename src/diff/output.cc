@@ -21,6 +21,23 @@ char const change_letter[4] = {0, 'd', 'a', 'c'};
 static char const *current_name0;
 static char const *current_name1;
 static bool currently_recursive;
+// Standard output was left inside a row: a pair may end so (side by side,
+// both last lines incomplete), but whatever follows on standard output, the
+// next pair's header or rows or a notice, starts on a line of its own
+// instead of being glued onto that row. A paginator's pipe ends with its
+// pair, and the pair's output stays as it was printed.
+static bool stdout_line_open;
+
+void note_open_line(void) {
+  if (outfile == stdout) stdout_line_open = true;
+}
+
+void close_open_line(void) {
+  if (stdout_line_open) {
+    putc_unlocked('\n', stdout);
+    stdout_line_open = false;
+  }
+}
 
 void prepare_stdout(void) {
   static bool done;
@@ -100,6 +117,7 @@ char const *c_escape(char const *text) {
 
 void begin_output(input_file const sides[2]) {
   if (outfile) return;
+  close_open_line();
 
   char const *names[2] = {c_escape(current_name0), c_escape(current_name1)};
   char const *switches = settings.switch_string ? settings.switch_string : "";

@@ -15,6 +15,10 @@ void prepare_stdout(void);
 void setup_output(char const *name0, char const *name1, bool recursive_pair);
 void begin_output(input_file const sides[2]);
 void finish_output(void);
+// The pair's output ends inside a line; on standard output, whatever comes
+// next starts with the newline that ends it (close_open_line).
+void note_open_line(void);
+void close_open_line(void);
 void print_1_line(char const *line_flag, char const *const *line);
 // Prints LINE as print_1_line does; while colours are on, in ROLE's colour,
 // opened before LINE_FLAG and closed before the line's newline. With a null

@@ -572,4 +572,62 @@ TEST(DiffSide, Recursive) {
   EXPECT_EQ(r.status, 1);
 }
 
+// A pair whose last row has no newline (both last lines incomplete) ends
+// the output so; whatever follows on the same stream starts a line of its
+// own instead of running into that row.
+TEST(DiffSide, OutputAfterAnOpenRow) {
+  scratch_dir dir;
+  dir.write("d0/f", "a\nx");
+  dir.write("d1/f", "b\nx");
+  dir.write("d0/g", "p\n");
+  dir.write("d1/g", "q\n");
+  dir.write("e0/f", "a\nx");
+  dir.write("e1/f", "b\nx");
+  dir.write("e0/z", "o\n");
+  dir.write("s0", "x");
+  dir.write("s1", "x");
+  // At width 20 the gutter is at column 6 and the right half starts at 8.
+  std::string const f_rows = "a     |\tb\nx\tx";
+  struct {
+    char const *name;
+    std::vector<std::string> args;
+    std::string out;
+    int status;
+  } const cases[] = {
+      {"the last row of a single pair stays open", {"-y", "-W", "20", "d0/f", "d1/f"}, f_rows, 1},
+      {"next pair's header",
+       {"-r", "-y", "-W", "20", "d0", "d1"},
+       "diff -r -y -W 20 d0/f d1/f\n" + f_rows + "\ndiff -r -y -W 20 d0/g d1/g\np     |\tq\n",
+       1},
+      {"only-in notice",
+       {"-r", "-y", "-W", "20", "e0", "e1"},
+       "diff -r -y -W 20 e0/f e1/f\n" + f_rows + "\nOnly in e0: z\n",
+       1},
+      {"only-in notice, merge assist",
+       {"-r", "--sidemerge-merge-assist", "-W", "20", "e0", "e1"},
+       "diff -r --sidemerge-merge-assist -W 20 e0/f e1/f\nc1,1\na     |\tb\ni1,1\nx\tx\n Only in "
+       "e0: z\n",
+       1},
+      {"identical-files notice",
+       {"-y", "-s", "-W", "20", "s0", "s1"},
+       "x\tx\nFiles s0 and s1 are identical\n",
+       0},
+      {"rows of the next operand",
+       {"-y", "-W", "20", "--from-file=s0", "s1", "s1"},
+       "x\tx\nx\tx",
+       0},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    run_options o;
+    o.argv0 = "diff";
+    o.args = c.args;
+    o.cwd = dir.path();
+    run_result r = run_program("diff", o);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
 }  // namespace
