@@ -96,12 +96,15 @@ static void print_sidemerge_common_lines(input_file const sides[2], lin limit0, 
         print_1sidemerge_line(&lines0[i0], '(', nullptr);
         check_output();
       }
-      // The run is announced with max(A, B) rows; when file 1 has more of
-      // them, its extra lines fill the rows that file 0 cannot.
-      for (i1 += limit0 - next0; i1 < limit1; i1++) {
-        print_1sidemerge_line(nullptr, ')', &lines1[i1]);
-        check_output();
-      }
+      // The merge stream announces the run with max(A, B) rows and its
+      // reader copies exactly that many; when file 1 has more lines, its
+      // extra ones fill the rows that file 0 cannot. On screen only file
+      // 0's lines are shown.
+      if (settings.sidemerge_merge_assist)
+        for (i1 += limit0 - next0; i1 < limit1; i1++) {
+          print_1sidemerge_line(nullptr, ')', &lines1[i1]);
+          check_output();
+        }
     } else {
       for (; i0 != limit0 && i1 != limit1; i0++, i1++) {
         print_1sidemerge_line(&lines0[i0], ' ', &lines1[i1]);

@@ -171,7 +171,7 @@ std::vector<option_set> option_sets() {
 }
 
 // Walks STREAM, checking it against the files and the normal format's hunks;
-// the rows it holds, without the block lines, go to *ROW_TEXT.
+// the rows the plain style prints for it go to *ROW_TEXT.
 void check_stream(std::string const &stream, std::string const &file0, std::string const &file1,
                   std::vector<hunk> const &expected, option_set const &set, std::string *row_text) {
   std::vector<std::string> lines0 = split_lines(file0), lines1 = split_lines(file1);
@@ -214,7 +214,9 @@ void check_stream(std::string const &stream, std::string const &file0, std::stri
     // The gutter mark of each row is at column 62 of the screen.
     for (long k = 0; k < m; k++) {
       std::string const &row = rows[at + k];
-      *row_text += row;
+      // With --left-column only the stream fills an unchanged run's rows
+      // past file 0's lines; the plain style shows file 0's alone.
+      if (!(letter == 'i' && set.left_column && k >= a)) *row_text += row;
       bool last_row = at + k + 1 == rows.size();
       EXPECT_TRUE(last_row || row.back() == '\n') << "row " << at + k + 1;
       char mark = screen_at(render(row), 62);

@@ -384,6 +384,12 @@ TEST(DiffSide, IgnorableHunks) {
        {"-y", "-B"},
        "a" + tabs(8) + "a\n" + tabs(8) + "b\nb" + to_gutter + "(\n",
        0},
+      {"blank line insertion, left column",
+       "a\nb\n",
+       "a\n\nb\n",
+       {"-y", "-B", "--left-column"},
+       "a" + to_gutter + "(\nb" + to_gutter + "(\n",
+       0},
       // With --left-column the run still brings max(A, B) rows: file 1's
       // extra line fills the row file 0 has no line for.
       {"blank line insertion, left column, merge assist",
