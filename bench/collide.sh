@@ -13,17 +13,14 @@
 # Usage: bench/collide.sh [REPEAT]   (BUILD=dir or DIFF=path picks the diff)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 repeat=${1:-5}
 diff=${DIFF:-${BUILD:-build}/bin/diff}
 before=${BEFORE:-}
 data=bench/data
 mkdir -p "$data"
-[ -x "$diff" ] || { echo "no $diff; run make first" >&2; exit 2; }
-
-gen=$data/gen_text_pair
-if [ ! -x "$gen" ] || [ bench/gen_text_pair.cc -nt "$gen" ]; then
-  g++ -O2 -std=c++20 -o "$gen" bench/gen_text_pair.cc
-fi
+need_built "$diff"
+build_gen
 
 make_pair() {  # KIND LINES: makes $data/collide-KIND-LINES.{0,1} once
   local base=$data/collide-$1-$2
@@ -39,26 +36,11 @@ make_pair() {  # KIND LINES: makes $data/collide-KIND-LINES.{0,1} once
   fi
 }
 
-# Runs a command REPEAT times with stdout to /dev/null; prints the median
-# wall seconds.
+# median REPEAT COMMAND...: runs COMMAND REPEAT times with stdout to
+# /dev/null; prints the median wall seconds.
 median() {
-  local n=$1; shift
-  python3 - "$n" "$@" <<'PY'
-import subprocess, sys, time
-repeat, argv = int(sys.argv[1]), sys.argv[2:]
-times = []
-for _ in range(repeat):
-    start = time.perf_counter()
-    code = subprocess.call(argv, stdout=subprocess.DEVNULL)
-    times.append(time.perf_counter() - start)
-    if code not in (0, 1):
-        sys.exit("%s: exit status %d" % (" ".join(argv), code))
-times.sort()
-print("%.3f" % times[len(times) // 2])
-PY
+  measure "$1" /dev/null "${@:2}" | cut -d' ' -f1
 }
-
-ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 
 for lines in 50000 200000; do
   for kind in ordinary crafted repeated; do make_pair "$kind" "$lines"; done

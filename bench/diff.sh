@@ -9,43 +9,16 @@
 # Usage: bench/diff.sh [REPEAT]   (BUILD=dir or DIFF=path picks the diff)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 repeat=${1:-5}
 diff=${DIFF:-${BUILD:-build}/bin/diff}
 data=bench/data
 mkdir -p "$data"
-[ -x "$diff" ] || { echo "no $diff; run make first" >&2; exit 2; }
-
-# The generator shared by the diff benchmarks (fixed seed: same bytes every run).
-gen=$data/gen_text_pair
-if [ ! -x "$gen" ] || [ bench/gen_text_pair.cc -nt "$gen" ]; then
-  g++ -O2 -std=c++20 -o "$gen" bench/gen_text_pair.cc
-fi
+need_built "$diff"
+build_gen
 
 pair() {  # LINES: makes $data/old-LINES and $data/new-LINES once
-  if [ ! -f "$data/new-$1" ] || [ "$gen" -nt "$data/new-$1" ]; then
-    "$gen" "$1" 20261220 "$data/old-$1" "$data/new-$1"
-  fi
-}
-
-# Runs a command REPEAT times with stdout to /dev/null; prints the median
-# wall seconds and the median peak resident KiB of the command.
-measure() {
-  python3 - "$repeat" "$@" <<'PY'
-import os, subprocess, sys, time
-repeat, argv = int(sys.argv[1]), sys.argv[2:]
-times, peaks = [], []
-for _ in range(repeat):
-    start = time.perf_counter()
-    p = subprocess.Popen(argv, stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(p.pid, 0)
-    times.append(time.perf_counter() - start)
-    peaks.append(usage.ru_maxrss)
-    code = os.waitstatus_to_exitcode(status)
-    if code not in (0, 1):
-        sys.exit("%s: exit status %d" % (" ".join(argv), code))
-times.sort(); peaks.sort()
-print("%.3f %d" % (times[len(times) // 2], peaks[len(peaks) // 2]))
-PY
+  make_text_pair "$1" 20261220 "$data/old-$1" "$data/new-$1"
 }
 
 pair 1000000
@@ -57,10 +30,10 @@ declare -A t m
 run() {  # KEY COMMAND...
   local key=$1; shift
   local secs kib
-  read -r secs kib < <(measure "$@")
+  read -r secs kib _ < <(measure "$repeat" /dev/null "$@")
   t[$key]=$secs
   m[$key]=$kib
-  printf '%-34s %9s %10.1f\n' "$key" "$secs" "$(awk "BEGIN { print $kib / 1024 }")"
+  printf '%-34s %9s %10.1f\n' "$key" "$secs" "$(mib "$kib")"
 }
 run "wc -l (floor)" wc -l "$old" "$new"
 run "diff" "$diff" "$old" "$new"
@@ -68,7 +41,6 @@ run "diff -q" "$diff" -q "$old" "$new"
 run "diff -u" "$diff" -u "$old" "$new"
 run "git diff --no-index (-U3)" git diff --no-index --no-color --no-ext-diff "$old" "$new"
 
-ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 peer="git diff --no-index (-U3)"
 echo
 echo "diff    / peer: time $(ratio "${t[diff]}" "${t[$peer]}")x, memory $(ratio "${m[diff]}" "${m[$peer]}")x (target 0.7x)"
@@ -80,8 +52,8 @@ printf '%-12s %9s %10s\n' lines seconds peak_MiB
 prev=""
 for lines in 100000 1000000 4000000; do
   pair "$lines"
-  read -r secs kib < <(measure "$diff" "$data/old-$lines" "$data/new-$lines")
-  printf '%-12s %9s %10.1f\n' "$lines" "$secs" "$(awk "BEGIN { print $kib / 1024 }")"
+  read -r secs kib _ < <(measure "$repeat" /dev/null "$diff" "$data/old-$lines" "$data/new-$lines")
+  printf '%-12s %9s %10.1f\n' "$lines" "$secs" "$(mib "$kib")"
   eval "s_$lines=$secs"
 done
 echo "1,000,000 / 100,000 lines: $(ratio "$s_1000000" "$s_100000")x the time (target at most 11x)"

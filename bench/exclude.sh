@@ -8,6 +8,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/common.sh"
 root=$(dirname "$here")
 diff=${DIFF:-$root/${BUILD:-build}/bin/diff}
 names=${NAMES:-400000}
@@ -52,27 +53,14 @@ PY
 fi
 
 out=$data/out
-median() {
-  local times=() start end status
-  for ((i = 0; i < runs; i++)); do
-    start=$EPOCHREALTIME
-    status=0
-    "$@" >"$out" || status=$?
-    end=$EPOCHREALTIME
-    ((status <= 1)) || { echo "failed ($status): $*" >&2; exit 2; }
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p"
-}
-
 cd "$data"
 "$diff" -rq a b >/dev/null  # warm the caches
-none=$(median "$diff" -rq a b)
+none=$(median_time "$out" "$diff" -rq a b)
 printf '%-42s %9s %7s\n' command seconds ratio
 printf '%-42s %9.3f %7.2f\n' "diff -rq (no patterns)" "$none" 1
 for run in "-X patterns-100" "-X patterns-1000" "--ignore-file-name-case -X patterns-1000"; do
   # shellcheck disable=SC2086
-  t=$(median "$diff" -rq $run a b)
+  t=$(median_time "$out" "$diff" -rq $run a b)
   printf '%-42s %9.3f %7.2f\n' "diff -rq $run" "$t" "$(awk -v t="$t" -v n="$none" 'BEGIN { print t / n }')"
 done
 echo "target: 1000 patterns within 3x of none"

@@ -9,22 +9,16 @@
 # Usage: bench/ifdef.sh [REPEAT]   (BUILD=dir or DIFF=path picks the diff)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 repeat=${1:-7}
 diff=${DIFF:-${BUILD:-build}/bin/diff}
 data=bench/data
 mkdir -p "$data"
-[ -x "$diff" ] || { echo "no $diff; run make first" >&2; exit 2; }
-
-# The generator shared by the diff benchmarks (fixed seed: same bytes every run).
-gen=$data/gen_text_pair
-if [ ! -x "$gen" ] || [ bench/gen_text_pair.cc -nt "$gen" ]; then
-  g++ -O2 -std=c++20 -o "$gen" bench/gen_text_pair.cc
-fi
-if [ ! -f "$data/new-1000000" ] || [ "$gen" -nt "$data/new-1000000" ]; then
-  "$gen" 1000000 20261220 "$data/old-1000000" "$data/new-1000000"
-fi
+need_built "$diff"
+build_gen
 old=$data/old-1000000
 new=$data/new-1000000
+make_text_pair 1000000 20261220 "$old" "$new"
 out=$data/ifdef.out
 # The line tables ask for huge pages, so where the allocator's blocks fall
 # moves the peak by megabytes from run to run; a fixed address layout makes
@@ -32,38 +26,16 @@ out=$data/ifdef.out
 fixed=()
 setarch "$(uname -m)" -R true 2>/dev/null && fixed=(setarch "$(uname -m)" -R)
 
-# Runs a command REPEAT times with stdout to $out; prints the median wall
-# seconds, the median peak resident KiB and the output size of the last run.
-measure() {
-  python3 - "$repeat" "$out" "${fixed[@]}" "$@" <<'PY'
-import os, subprocess, sys, time
-repeat, out, argv = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
-times, peaks = [], []
-for _ in range(repeat):
-    with open(out, "wb") as f:
-        start = time.perf_counter()
-        p = subprocess.Popen(argv, stdout=f)
-        _, status, usage = os.wait4(p.pid, 0)
-        times.append(time.perf_counter() - start)
-    peaks.append(usage.ru_maxrss)
-    code = os.waitstatus_to_exitcode(status)
-    if code not in (0, 1):
-        sys.exit("%s: exit status %d" % (" ".join(argv), code))
-times.sort(); peaks.sort()
-print("%.3f %d %d" % (times[len(times) // 2], peaks[len(peaks) // 2], os.path.getsize(out)))
-PY
-}
-
 echo "1,000,000 lines, $(($(stat -c %s "$old") / 1000000)) MB per file, median of $repeat runs"
 printf '%-30s %9s %10s %12s\n' command seconds peak_MiB output_bytes
 declare -A t m
 run() {  # KEY COMMAND...
   local key=$1; shift
   local secs kib bytes
-  read -r secs kib bytes < <(measure "$@")
+  read -r secs kib bytes < <(measure "$repeat" "$out" "${fixed[@]}" "$@")
   t[$key]=$secs
   m[$key]=$kib
-  printf '%-30s %9s %10.1f %12d\n' "$key" "$secs" "$(awk "BEGIN { print $kib / 1024 }")" "$bytes"
+  printf '%-30s %9s %10.1f %12d\n' "$key" "$secs" "$(mib "$kib")" "$bytes"
 }
 run "diff (normal)" "$diff" "$old" "$new"
 run "diff -D NAME" "$diff" -D NAME "$old" "$new"
@@ -75,7 +47,6 @@ run "line formats: old side" "$diff" --old-line-format=%L --new-line-format= \
 run "line format %dn %l (per line)" "$diff" '--line-format=%dn %l
 ' "$old" "$new"
 
-ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 extra() { awk "BEGIN { printf \"%+.0f\", $1 - $2 }"; }
 base="diff (normal)"
 echo

@@ -11,7 +11,7 @@ set -euo pipefail
 source "$(dirname "$0")/text_pair.sh"
 bin=$(dirname "$diff_bin")
 sidemerge_bin=$bin/sidemerge
-[[ -x $sidemerge_bin ]] || { echo "no $sidemerge_bin; run make first" >&2; exit 2; }
+need_built "$sidemerge_bin"
 out=$data/sidemerge.out
 
 echo "$lines lines, $(($(stat -c %s "$file0") / 1000000)) MB per file, median of $runs runs"

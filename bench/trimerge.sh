@@ -10,30 +10,24 @@
 # Usage: bench/trimerge.sh [REPEAT]   (BUILD=dir picks the build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/common.sh
 repeat=${1:-5}
 bin=${BUILD:-build}/bin
 data=bench/data
 mkdir -p "$data"
-for p in trimerge diff; do
-  [ -x "$bin/$p" ] || { echo "no $bin/$p; run make first" >&2; exit 2; }
-done
+need_built "$bin/trimerge" "$bin/diff"
 # trimerge finds the diff it runs on the search path: this build's.
 PATH=$(cd "$bin" && pwd):$PATH
 export PATH
 
-gen=$data/gen_text_pair
-if [ ! -x "$gen" ] || [ bench/gen_text_pair.cc -nt "$gen" ]; then
-  g++ -O2 -std=c++20 -o "$gen" bench/gen_text_pair.cc
-fi
+build_gen
 lines=1000000
 older=$data/tri-older-$lines
 mine=$data/tri-mine-$lines
 yours=$data/tri-yours-$lines
-if [ ! -f "$yours" ] || [ "$gen" -nt "$yours" ]; then
-  # The same base (seed 20261220) with two different edit seeds.
-  "$gen" "$lines" 20261220 "$older" "$mine" 1
-  "$gen" "$lines" 20261220 "$older" "$yours" 2
-fi
+# The same base (seed 20261220) with two different edit seeds.
+make_text_pair "$lines" 20261220 "$older" "$mine" 1
+make_text_pair "$lines" 20261220 "$older" "$yours" 2
 
 # Runs the commands in turn, REPEAT rounds, so that a busy machine slows
 # them alike; prints per command its median wall seconds and the median
@@ -71,14 +65,13 @@ tab=$'\t'
 while IFS=$'\t' read -r key secs kib; do
   t[$key]=$secs
   m[$key]=$kib
-  printf '%-34s %9s %10.1f\n' "$key" "$secs" "$(awk "BEGIN { print $kib / 1024 }")"
+  printf '%-34s %9s %10.1f\n' "$key" "$secs" "$(mib "$kib")"
 done < <(measure_all \
   "diff mine older (floor)${tab}1${tab}$bin/diff${tab}$mine${tab}$older" \
   "trimerge -m${tab}1${tab}$bin/trimerge${tab}-m${tab}$mine${tab}$older${tab}$yours" \
   "trimerge (listing)${tab}1${tab}$bin/trimerge${tab}$mine${tab}$older${tab}$yours" \
   "git merge-file -p (peer)${tab}127${tab}git${tab}merge-file${tab}-p${tab}$mine${tab}$older${tab}$yours")
 
-ratio() { awk "BEGIN { printf \"%.2f\", $1 / $2 }"; }
 peer="git merge-file -p (peer)"
 floor="diff mine older (floor)"
 echo
