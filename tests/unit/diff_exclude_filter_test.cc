@@ -43,8 +43,10 @@ struct piece {
 
 // Characters that fold in interesting ways: plain and accented letters in
 // both cases, the Kelvin sign (folds to k), dotted capital I (folds to i),
-// a byte that begins no character, a cut character, and the characters
-// that matter to shell patterns and path names.
+// capital A with stroke (its lower case takes a byte more), capital sharp s,
+// a byte that begins no character, a cut character, an encoded surrogate
+// (well formed but no character), and the characters that matter to shell
+// patterns and path names.
 char const *const units[] = {
     "a",
     "b",
@@ -60,8 +62,11 @@ char const *const units[] = {
     "\xc3\x89",
     "\xe2\x84\xaa",
     "\xc4\xb0",
+    "\xc8\xba",
+    "\xe1\xba\x9e",
     "\xff",
     "\xc3",
+    "\xed\xa0\x80",
     "]",
     "!",
     "^",
