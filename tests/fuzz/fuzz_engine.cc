@@ -26,6 +26,7 @@
 #include "src/diff/input.h"
 #include "src/diff/lines.h"
 #include "src/diff/output.h"
+#include "src/diff/test_hooks.h"
 #include "src/diff/two_files.h"
 
 // A failed check: say which, then abort so that libFuzzer keeps the input.
@@ -479,6 +480,9 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   std::string text0 = cut == std::string::npos ? rest : rest.substr(0, cut);
   std::string text1 = cut == std::string::npos ? std::string() : rest.substr(cut + 1);
 
+  // Modes 6 and 7 are 0 and 1 again with the classes stored in 64 bits, as
+  // only inputs of gigabytes would otherwise have them.
+  force_wide_classes = (mode & 7) >= 6;
   // Settings as option parsing would leave them for
   // `diff -a [MODE] [-U CONTEXT] F1 F2`.
   white_space_mode const ws = static_cast<white_space_mode>((mode & 7) % 6);
@@ -546,6 +550,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     n[f] = s.middle_lines;
     CHECK(n[f] >= 0 && prefix + n[f] <= static_cast<lin>(lines[f].size()));
     CHECK(s.class_count == sides[0].class_count);
+    CHECK(s.narrow_classes == !force_wide_classes);
     for (lin i = 0; i < n[f]; i++) {
       std::string got(s.line_starts[i], s.line_starts[i + 1] - s.line_starts[i]);
       CHECK(got == lines[f][prefix + i]);
