@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/diff/diff.h"
+#include "src/diff/line_hash.h"
 #include "src/diff/lines.h"
 #include "src/diff/test_hooks.h"
 #include "tests/unit/diff_pair_fixture.h"
@@ -430,6 +431,51 @@ TEST_F(DiffLineStage, every_table_matches_the_reference) {
     }
     ASSERT_EQ(p.sides[0].class_count, r[0].classes.back());
     ASSERT_EQ(p.sides[1].class_count, r[0].classes.back());
+  }
+}
+
+TEST_F(DiffLineStage, lines_whose_hashes_collide_are_still_compared) {
+  // A zero multiplier sends every line of a given contributed length to one
+  // hash value, bucket and check alike, so only the comparison of the lines
+  // can keep them apart or put them together.
+  key_line_hash();
+  struct restored_key {
+    line_hash_key saved = hash_key;
+    ~restored_key() { hash_key = saved; }
+  } restore;
+  hash_key.multiplier = 0;
+  std::mt19937_64 rng(314);
+  white_space_mode const modes[] = {
+      WS_EXACT, WS_TAB_EXPANSION, WS_TRAILING, WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};
+  // Without backspaces and carriage returns, whose columns the comparison
+  // and the hash count differently.
+  static char const *const pieces[] = {"a", "A", "b", " ", "  ", "\t", " \t", "\v", "ab", "Ab"};
+  for (int round = 0; round < 1500 && !HasFatalFailure(); round++) {
+    reset_line_settings();
+    settings.ignore_white_space = modes[rng() % 6];
+    settings.ignore_case = rng() % 2;
+    settings.tabsize = std::vector<uint64_t>{8, 1, 3}[rng() % 3];
+    force_wide_classes = rng() % 2;
+    std::vector<std::string> vocabulary;
+    for (int k = 0; k < 10; k++) {
+      std::string line;
+      for (size_t n = rng() % 7; n > 0; n--)
+        line += pieces[rng() % (sizeof pieces / sizeof *pieces)];
+      vocabulary.push_back(line);
+    }
+    std::string a = random_text(rng, vocabulary), b = random_text(rng, vocabulary);
+    SCOPED_TRACE("round " + std::to_string(round));
+    reference_side r[2];
+    reference_line_stage(a, b, false, r);
+    loaded_pair p(a, b);
+    ASSERT_FALSE(p.binary);
+    for (int f = 0; f < 2; f++) {
+      input_file const &s = p.sides[f];
+      ASSERT_EQ(s.middle_lines, r[f].middle) << "side " << f;
+      for (lin i = 0; i < s.middle_lines; i++)
+        ASSERT_EQ(class_at(&s, s.line_class, i), r[f].classes[i])
+            << "side " << f << ", class of line " << i;
+    }
   }
 }
 
