@@ -2,6 +2,7 @@
 // `settings`, then the derived output mode, the conflicts between options,
 // the operands and the roles of the three files, settled in that order.
 #include <getopt.h>
+#include <sys/stat.h>
 
 #include <climits>
 
@@ -29,6 +30,15 @@ option const long_options[] = {
     {"version", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
 };
+
+// True for an operand whose text a second reader would not see again:
+// standard input, or a named pipe or socket. A name that cannot be
+// examined is reported later, by the operand checks.
+bool read_only_once(char const *operand) {
+  if (strcmp(operand, "-") == 0) return true;
+  struct stat st;
+  return stat(operand, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
 
 }  // namespace
 
@@ -131,10 +141,16 @@ void choose_roles(char const *const operands[3], int role_of_operand[3], int ope
   for (int i = 0; i < 3; i++) dashes += strcmp(operands[i], "-") == 0;
   if (dashes > 1) fatal(N_("'-' specified for more than one input file"));
 
-  // Standard input can be read only once, and both diff runs read the
-  // common file, so the common file is never "-".
+  // Both diff runs read the common file, so it must be one that can be
+  // read twice: the second run would find a pipe already drained and
+  // compare against an empty file.
   int common = settings.edscript || settings.merge ? OPERAND_OLDER : OPERAND_YOURS;
-  if (strcmp(operands[common], "-") == 0) common = OPERAND_OLDER + OPERAND_YOURS - common;
+  if (read_only_once(operands[common])) {
+    common = OPERAND_OLDER + OPERAND_YOURS - common;
+    if (read_only_once(operands[common]))
+      error(EXIT_TROUBLE, 0, _("%s and %s: OLDFILE and YOURFILE cannot both be pipes"),
+            operands[OPERAND_OLDER], operands[OPERAND_YOURS]);
+  }
   role_of_operand[OPERAND_MINE] = FILE0;
   role_of_operand[common] = FILEC;
   role_of_operand[OPERAND_OLDER + OPERAND_YOURS - common] = FILE1;

@@ -256,6 +256,40 @@ TEST_F(TrimergeCli, PipeAsMyfile) {
   unlink(fifo.c_str());
 }
 
+// Both diff runs read the common file; a pipe there would be drained by
+// the first, and the second would compare against nothing. The other of
+// OLDFILE and YOURFILE becomes the common file instead, as for "-".
+TEST_F(TrimergeCli, PipeAsCommonFile) {
+  struct pipe_case {
+    char const *name;
+    std::string command;  // run by bash, for its pipes from <(...)
+    std::string want_out;
+    std::string want_err;
+    int want_status;
+  };
+  std::string const trimerge = "exec -a trimerge " + bin_path("trimerge");
+  pipe_case const cases[] = {
+      {"merge with OLDFILE from a pipe", trimerge + " -m -L mine -L older -L yours m <(cat o) y",
+       "x\n<<<<<<< mine\n1\n||||||| older\n0\n=======\n2\n>>>>>>> yours\nz\n", "", 1},
+      {"ed script with OLDFILE from a pipe", trimerge + " -e m <(cat o) y", "2c\n2\n.\n", "", 0},
+      {"listing with YOURFILE from a pipe", trimerge + " m o <(cat y)", listing, "", 0},
+      {"OLDFILE and YOURFILE both pipes", trimerge + " -e m <(cat o) - < y", "",
+       "trimerge: /dev/fd/63 and -: OLDFILE and YOURFILE cannot both be pipes\n", 2},
+  };
+  for (auto const &c : cases) {
+    run_options o;
+    o.args = {"-c", c.command};
+    o.cwd = dir->path();
+    o.env = {"LC_ALL=C", "LANGUAGE", "POSIXLY_CORRECT"};
+    o.timeout_seconds = 30;
+    run_result r = run_program("/bin/bash", o);
+    EXPECT_FALSE(r.timed_out) << c.name;
+    EXPECT_EQ(r.out, c.want_out) << c.name;
+    EXPECT_EQ(r.err, c.want_err) << c.name;
+    EXPECT_EQ(r.status, c.want_status) << c.name;
+  }
+}
+
 TEST_F(TrimergeCli, UnreadableOperand) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   std::string path = dir->write("secret", "x\n");
