@@ -59,11 +59,26 @@ int main(int argc, char **argv) {
             : EXIT_SAME;
   } else if (settings.merge) {
     xfreopen(operands[OPERAND_MINE], "r", stdin);
+    // diff prints lines without the carriage returns it was told to strip,
+    // so its copies would turn the CR LF lines of the other files into LF
+    // lines in the merge; their lines are read from the files themselves
+    // instead, where they can be read again.
+    FILE *originals[3] = {nullptr, nullptr, nullptr};
+    if (settings.strip_trailing_cr) {
+      originals[OPERAND_MINE] = stdin;
+      for (int operand = OPERAND_OLDER; operand <= OPERAND_YOURS; operand++) {
+        if (read_only_once(operands[operand])) continue;
+        originals[operand] = fopen(operands[operand], "r");
+        if (!originals[operand]) perror_with_exit(operands[operand]);
+      }
+    }
     status = output_trimerge_merge(stdin, stdout, blocks, role_of_operand, operand_of_role,
-                                   settings.labels)
+                                   settings.labels, originals)
                  ? EXIT_DIFFERENT
                  : EXIT_SAME;
     if (ferror(stdin)) fatal(N_("read failed"));
+    for (int operand = OPERAND_OLDER; operand <= OPERAND_YOURS; operand++)
+      if (originals[operand]) fclose(originals[operand]);
   } else {
     output_trimerge(stdout, blocks, role_of_operand, operand_of_role);
   }

@@ -31,16 +31,14 @@ option const long_options[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// True for an operand whose text a second reader would not see again:
-// standard input, or a named pipe or socket. A name that cannot be
-// examined is reported later, by the operand checks.
+}  // namespace
+
+// A name that cannot be examined is reported later, by the operand checks.
 bool read_only_once(char const *operand) {
   if (strcmp(operand, "-") == 0) return true;
   struct stat st;
   return stat(operand, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
-
-}  // namespace
 
 void parse_options(int argc, char **argv, char const *operands[3]) {
   // Every occurrence of a style option counts, so "-e -e" is refused too.

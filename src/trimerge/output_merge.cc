@@ -93,7 +93,38 @@ lin pass_lines(line_reader *r, merge_output *m, lin count, bool *partial) {
   fatal(N_("input file shrank"));
 }
 
-void write_block_lines(merge_output *m, three_way_block const *b, int file) {
+// A file whose block lines are copied from the file itself rather than
+// from diff's output, read forward as the blocks advance.
+struct line_source {
+  line_reader r;
+  lin consumed;  // lines of the file read so far
+  bool done;     // the file ended inside its last line
+};
+
+// Copies lines LO..HI of S to M, skipping the lines before them.
+void copy_from_source(line_source *s, merge_output *m, lin lo, lin hi) {
+  if (hi < lo) return;
+  bool partial;
+  lin before = lo - 1 - s->consumed;
+  if (s->done || (before > 0 && pass_lines(&s->r, nullptr, before, &partial) != before))
+    input_failed(&s->r);
+  lin count = hi - lo + 1;
+  lin copied = pass_lines(&s->r, m, count, &partial);
+  // A last line without newline is the last line of the block too.
+  if (copied == count - 1 && partial)
+    s->done = true;
+  else if (copied != count)
+    input_failed(&s->r);
+  s->consumed = hi;
+}
+
+// Writes the lines of FILE in B: from SOURCE when there is one, else the
+// texts stored in the block.
+void write_block_lines(merge_output *m, three_way_block const *b, int file, line_source *source) {
+  if (source) {
+    copy_from_source(source, m, b->ranges[file][RANGE_START], b->ranges[file][RANGE_END]);
+    return;
+  }
   lin count = b->ranges[file][RANGE_END] - b->ranges[file][RANGE_START] + 1;
   for (lin i = 0; i < count; i++) write_bytes(m, b->lines[file][i], b->lengths[file][i]);
 }
@@ -102,12 +133,24 @@ void write_block_lines(merge_output *m, three_way_block const *b, int file) {
 
 bool output_trimerge_merge(FILE *in, FILE *out, three_way_block *blocks,
                            int const role_of_operand[3], int const operand_of_role[3],
-                           char const *const labels[3]) {
+                           char const *const labels[3], FILE *const originals[3]) {
   int const mine = role_of_operand[OPERAND_MINE];
   int const older = role_of_operand[OPERAND_OLDER];
   int const yours = role_of_operand[OPERAND_YOURS];
-  line_reader r = {in, nullptr, 128 * 1024, 0, 0, false};
+  size_t const buffer_size = 128 * 1024;
+  line_reader r = {in, nullptr, buffer_size, 0, 0, false};
   r.buffer = static_cast<char *>(xmalloc(r.size));
+  line_source sources[3] = {};
+  line_source *source[3] = {nullptr, nullptr, nullptr};
+  for (int operand = OPERAND_OLDER; operand <= OPERAND_YOURS; operand++) {
+    if (!originals || !originals[operand]) continue;
+    sources[operand].r = {originals[operand], nullptr, buffer_size, 0, 0, false};
+    sources[operand].r.buffer = static_cast<char *>(xmalloc(buffer_size));
+    source[operand] = &sources[operand];
+  }
+  // MYFILE's own lines inside brackets come from the input too when the
+  // other files' lines do, so that no line of the merge is diff's copy.
+  bool mine_from_input = originals && originals[OPERAND_MINE];
   merge_output m = {out, false};
   bool conflicts_found = false;
   // Set once MYFILE has ended inside its last line; any later block that
@@ -129,22 +172,33 @@ bool output_trimerge_merge(FILE *in, FILE *out, three_way_block *blocks,
     consumed = lo - 1;
 
     bool bracketed = treatment == BLOCK_BRACKETED;
+    lin region = hi - lo + 1;
     if (bracketed) {
       conflicts_found = true;
       if (kind < 0) {
         write_marker(&m, "<<<<<<< ", labels[OPERAND_MINE]);
-        write_block_lines(&m, b, mine);
+        if (mine_from_input && region > 0) {
+          if (input_done) input_failed(&r);
+          lin copied = pass_lines(&r, &m, region, &partial);
+          if (copied == region - 1 && partial)
+            input_done = true;
+          else if (copied != region)
+            input_failed(&r);
+          consumed = hi;
+          region = 0;
+        } else {
+          write_block_lines(&m, b, mine, nullptr);
+        }
       }
       if (settings.show_2nd) {
         write_marker(&m, kind < 0 ? "||||||| " : "<<<<<<< ", labels[OPERAND_OLDER]);
-        write_block_lines(&m, b, older);
+        write_block_lines(&m, b, older, source[OPERAND_OLDER]);
       }
       write_text(&m, "=======\n");
     }
-    write_block_lines(&m, b, yours);
+    write_block_lines(&m, b, yours, source[OPERAND_YOURS]);
     if (bracketed) write_marker(&m, ">>>>>>> ", labels[OPERAND_YOURS]);
 
-    lin region = hi - lo + 1;
     if (region > 0) {
       if (input_done) input_failed(&r);
       lin skipped = pass_lines(&r, nullptr, region, &partial);
@@ -163,5 +217,6 @@ bool output_trimerge_merge(FILE *in, FILE *out, three_way_block *blocks,
     pass_lines(&r, &m, LIN_LIMIT, &partial);
   }
   free(r.buffer);
+  for (auto &s : sources) free(s.r.buffer);
   return conflicts_found;
 }

@@ -56,6 +56,9 @@ void print_version(void);
 // options.cc. Parses the command line into `settings` and checks it; on
 // return OPERANDS holds the three operand texts.
 void parse_options(int argc, char **argv, char const *operands[3]);
+// True for an operand whose text a second reader would not see again:
+// standard input, or a named pipe or socket.
+bool read_only_once(char const *operand);
 // Picks the common file and fills both role tables; ends the program when
 // "-" is given more than once.
 void choose_roles(char const *const operands[3], int role_of_operand[3], int operand_of_role[3]);
@@ -108,11 +111,14 @@ int operand_kind(three_way_block const *b, int const operand_of_role[3]);
 block_treatment treatment_of(int operand_kind);
 
 // output_listing.cc, output_edscript.cc, output_merge.cc. The two latter
-// return true when at least one block was bracketed as a conflict.
+// return true when at least one block was bracketed as a conflict. The
+// merge takes its block lines from ORIGINALS (null, or one stream per
+// operand, MYFILE's being IN) where a stream is given, else from the texts
+// stored in the blocks.
 void output_trimerge(FILE *out, three_way_block *blocks, int const role_of_operand[3],
                      int const operand_of_role[3]);
 bool output_trimerge_edscript(FILE *out, three_way_block *blocks, int const role_of_operand[3],
                               int const operand_of_role[3], char const *const labels[3]);
 bool output_trimerge_merge(FILE *in, FILE *out, three_way_block *blocks,
                            int const role_of_operand[3], int const operand_of_role[3],
-                           char const *const labels[3]);
+                           char const *const labels[3], FILE *const originals[3]);

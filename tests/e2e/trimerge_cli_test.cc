@@ -33,6 +33,8 @@ class TrimergeCli : public testing::Test {
     dir->write("o", "x\n0\nz\n");
     dir->write("y", "x\n2\nz\n");
     dir->write("crlf", "x\r\n1\r\nz\r\n");
+    dir->write("crlf_o", "x\r\n0\r\nz\r\n");
+    dir->write("crlf_y", "x\r\n2\r\nz\r\n");
     dir->write("b1", std::string("a\0b\n1\n", 6));
     dir->write("b2", std::string("a\0b\n2\n", 6));
     dir->write("b3", std::string("a\0b\n3\n", 6));
@@ -174,6 +176,22 @@ TEST_F(TrimergeCli, OptionsThatAreAccepted) {
       {"options after operands", {"m", "o", "y", "-e"}, "2c\n2\n.\n", "", 0},
       {"-- ends the options", {"-e", "--", "m", "o", "y"}, "2c\n2\n.\n", "", 0},
       {"--strip-trailing-cr", {"--strip-trailing-cr", "crlf", "o", "y"}, listing, "", 0},
+      {"--strip-trailing-cr merge keeps the CR of YOURFILE's lines",
+       {"-m", "--strip-trailing-cr", "o", "o", "crlf_y"},
+       "x\n2\r\nz\n",
+       "",
+       0},
+      {"--strip-trailing-cr merge keeps the CR of every line in brackets",
+       {"-m", "--strip-trailing-cr", "crlf", "crlf_o", "crlf_y"},
+       "x\r\n<<<<<<< crlf\n1\r\n||||||| crlf_o\n0\r\n=======\n2\r\n>>>>>>> crlf_y\nz\r\n",
+       "",
+       1},
+      {"--strip-trailing-cr merge with YOURFILE from stdin takes diff's copy",
+       {"-m", "--strip-trailing-cr", "o", "o", "-"},
+       "x\n2\nz\n",
+       "",
+       0,
+       "x\r\n2\r\nz\r\n"},
       {"--diff-program names this diff", {"--diff-program=diff", "m", "o", "y"}, listing, "", 0},
   });
 }
