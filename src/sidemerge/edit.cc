@@ -99,7 +99,9 @@ void write_edit_file(FILE *tmp, int cmd, line_filter *left, char const *left_nam
   bool keep_right = with_headers || cmd == 'b' || cmd == 'r' || cmd == '2';
   if (keep_left) {
     if (with_headers && left_count) write_header(tmp, "---", left_name, left_line, left_count);
-    lf_copy(left, left_count, tmp);
+    // The left file's last line may lack its newline; the right part must
+    // still start a line of its own, not run into that line.
+    if (!lf_copy(left, left_count, tmp) && keep_right && right_count) ck_fwrite("\n", 1, tmp);
   } else {
     lf_skip(left, left_count);
   }

@@ -30,7 +30,9 @@ size_t lf_refill(line_filter *lf) {
 
 // Passes LINES lines through, writing them to OUTPUT when it is not null:
 // one write for each block's worth of lines, however short they are.
-static void lf_pass(line_filter *lf, lin lines, FILE *output) {
+// Returns false when the input ended inside the last line passed.
+static bool lf_pass(line_filter *lf, lin lines, FILE *output) {
+  bool complete = true;
   while (lines > 0) {
     char *start = lf->position;
     char *end = start;
@@ -45,12 +47,14 @@ static void lf_pass(line_filter *lf, lin lines, FILE *output) {
       lines--;
     }
     if (output) ck_fwrite(start, end - start, output);
+    if (end != start) complete = end[-1] == '\n';
     lf->position = end;
-    if (lines > 0 && lf_refill(lf) == 0) return;
+    if (lines > 0 && lf_refill(lf) == 0) return complete;
   }
+  return complete;
 }
 
-void lf_copy(line_filter *lf, lin lines, FILE *output) { lf_pass(lf, lines, output); }
+bool lf_copy(line_filter *lf, lin lines, FILE *output) { return lf_pass(lf, lines, output); }
 
 void lf_skip(line_filter *lf, lin lines) { lf_pass(lf, lines, nullptr); }
 

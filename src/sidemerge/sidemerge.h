@@ -121,8 +121,10 @@ void lf_init(line_filter *lf, FILE *input);
 void lf_free(line_filter *lf);
 // Reads the next block; returns its size, 0 at end of input.
 size_t lf_refill(line_filter *lf);
-// Copies LINES whole lines to OUTPUT; stops early at end of input.
-void lf_copy(line_filter *lf, lin lines, FILE *output);
+// Copies LINES whole lines to OUTPUT; stops early at end of input. Returns
+// false when what it copied ends inside a line (a last line without a
+// newline).
+bool lf_copy(line_filter *lf, lin lines, FILE *output);
 // Consumes LINES lines; stops early at end of input.
 void lf_skip(line_filter *lf, lin lines);
 // Reads one line without its newline into BUFFER (SIZE bytes), NUL ended.

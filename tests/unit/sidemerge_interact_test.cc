@@ -197,6 +197,8 @@ TEST(SidemergeInteract, EditFileContents) {
     int cmd;
     lin left_line, left_count, right_line, right_count;
     std::string want;
+    // The inputs; empty: l1 l2 l3 after_left and r1 r2 after_right.
+    std::string left = {}, right = {};
   } const cases[] = {
       {"ed_both_ranges", 'd', 7, 3, 5, 2, "--- L 7,9\nl1\nl2\nl3\n+++ R 5,6\nr1\nr2\n"},
       {"ed_single_lines", 'd', 4, 1, 9, 1, "--- L 4\nl1\n+++ R 9\nr1\n"},
@@ -208,11 +210,21 @@ TEST(SidemergeInteract, EditFileContents) {
       {"er", 'r', 1, 2, 1, 1, "r1\n"},
       {"e2", '2', 1, 2, 1, 1, "r1\n"},
       {"e", '\n', 1, 2, 1, 1, ""},
+      // A left file whose last line has no newline: the right part still
+      // starts a line of its own.
+      {"ed_left_without_final_newline", 'd', 2, 1, 2, 1, "--- L 2\nl1\n+++ R 2\nr1\n", "l1",
+       "r1\n"},
+      {"eb_left_without_final_newline", 'b', 2, 1, 2, 1, "l1\nr1\n", "l1", "r1\n"},
+      {"el_left_without_final_newline", 'l', 2, 1, 2, 1, "l1", "l1", "r1\n"},
+      {"eb_both_without_final_newline", 'b', 2, 1, 2, 1, "l1\nr1", "l1", "r1"},
   };
   for (auto const &c : cases) {
     scratch_dir dir;
-    FILE *left_in = fopen(dir.write("left", "l1\nl2\nl3\nafter_left\n").c_str(), "r");
-    FILE *right_in = fopen(dir.write("right", "r1\nr2\nafter_right\n").c_str(), "r");
+    bool const canned = c.left.empty();
+    FILE *left_in =
+        fopen(dir.write("left", canned ? "l1\nl2\nl3\nafter_left\n" : c.left).c_str(), "r");
+    FILE *right_in =
+        fopen(dir.write("right", canned ? "r1\nr2\nafter_right\n" : c.right).c_str(), "r");
     line_filter l, r;
     lf_init(&l, left_in);
     lf_init(&r, right_in);
@@ -222,6 +234,13 @@ TEST(SidemergeInteract, EditFileContents) {
                     c.right_count);
     fclose(tmp);
     EXPECT_EQ(read_file(tmp_path), c.want) << c.name;
+    if (!canned) {
+      lf_free(&l);
+      lf_free(&r);
+      fclose(left_in);
+      fclose(right_in);
+      continue;
+    }
     // Both sides consumed exactly their counts, whatever was written.
     char const *const left_lines[] = {"l1", "l2", "l3", "after_left"};
     char const *const right_lines[] = {"r1", "r2", "after_right"};

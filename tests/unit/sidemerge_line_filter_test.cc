@@ -87,6 +87,32 @@ TEST(SidemergeLineFilter, CopyAndSkip) {
   for (auto const &c : cases) EXPECT_EQ(run_steps(c.input, c.steps), c.want) << c.name;
 }
 
+// Whether a copy ended inside a line: only a last line without a newline
+// does, however many blocks it spans.
+TEST(SidemergeLineFilter, CopyEndsInsideLine) {
+  std::string big_line(2 * LF_BLOCK + 5, 'x');
+  struct row {
+    char const *name;
+    std::string input;
+    lin lines;
+    bool want_complete;
+  } const cases[] = {
+      {"whole_lines", "a\nb\n", 2, true},
+      {"nothing_left", "", 1, true},
+      {"zero_lines", "a", 0, true},
+      {"last_line_unterminated", "a\nb", 2, false},
+      {"count_past_unterminated_end", "a\nb", 5, false},
+      {"long_line_terminated", big_line + "\n", 1, true},
+      {"long_line_unterminated", big_line, 1, false},
+  };
+  for (auto const &c : cases) {
+    filter_fixture f(c.input);
+    FILE *out = fopen("/dev/null", "w");
+    EXPECT_EQ(lf_copy(&f.lf, c.lines, out), c.want_complete) << c.name;
+    fclose(out);
+  }
+}
+
 TEST(SidemergeLineFilter, Snarf) {
   std::string max_line(255, 'm');
   std::string over_line(256, 'o');
