@@ -11,8 +11,8 @@
 
 namespace {
 
-// Command and message lines of the stream are short; longer ones mean the
-// stream is not what we expect.
+// Block lines of the stream are short; longer ones mean the stream is not
+// what we expect.
 constexpr size_t STREAM_LINE_SIZE = 256;
 
 // Reads an unsigned decimal count at *TEXT that must end at TERMINATOR and
@@ -69,15 +69,22 @@ bool interact(line_filter *diff, line_filter *left, char const *left_name, line_
   bool hide_common_lines = settings.suppress_common_lines;
   char line[STREAM_LINE_SIZE];
   for (;;) {
+    if (lf_peek(diff) == ' ') {
+      // A message of diff. The file names in it can make it longer than any
+      // block line, so it is passed on as it comes, whatever its length.
+      diff->position++;
+      bool complete = lf_copy_rest_of_line(diff, stdout);
+      checksigs();
+      if (!complete) {
+        ck_fwrite("\n", 1, stdout);
+        return false;
+      }
+      continue;
+    }
     int got = lf_snarf(diff, line, sizeof line);
     if (got < 0) return true;
     if (got == 0) return false;
     checksigs();
-
-    if (line[0] == ' ') {
-      puts(line + 1);
-      continue;
-    }
     char const *p = line + 1;
     lin a, b;
     if (!parse_count(&p, ',', &a) || !parse_count(&p, '\0', &b)) bad_stream_line(line);

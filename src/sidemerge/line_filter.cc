@@ -58,6 +58,22 @@ bool lf_copy(line_filter *lf, lin lines, FILE *output) { return lf_pass(lf, line
 
 void lf_skip(line_filter *lf, lin lines) { lf_pass(lf, lines, nullptr); }
 
+int lf_peek(line_filter *lf) {
+  if (lf->position == lf->limit && lf_refill(lf) == 0) return EOF;
+  return static_cast<unsigned char>(*lf->position);
+}
+
+bool lf_copy_rest_of_line(line_filter *lf, FILE *output) {
+  for (;;) {
+    char *newline = static_cast<char *>(rawmemchr(lf->position, '\n'));
+    char *end = newline < lf->limit ? newline + 1 : lf->limit;
+    ck_fwrite(lf->position, end - lf->position, output);
+    lf->position = end;
+    if (newline < lf->limit) return true;
+    if (lf_refill(lf) == 0) return false;
+  }
+}
+
 int lf_snarf(line_filter *lf, char *buffer, size_t size) {
   size_t used = 0;
   for (;;) {

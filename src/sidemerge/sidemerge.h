@@ -127,6 +127,11 @@ size_t lf_refill(line_filter *lf);
 bool lf_copy(line_filter *lf, lin lines, FILE *output);
 // Consumes LINES lines; stops early at end of input.
 void lf_skip(line_filter *lf, lin lines);
+// The next byte, not consumed, or EOF at end of input.
+int lf_peek(line_filter *lf);
+// Copies what is left of the current line, through its newline, to OUTPUT,
+// however long it is. Returns false when the input ends before a newline.
+bool lf_copy_rest_of_line(line_filter *lf, FILE *output);
 // Reads one line without its newline into BUFFER (SIZE bytes), NUL ended.
 // Returns 1; 0 when the line does not fit or the input ends inside it; -1
 // at end of input with nothing read.

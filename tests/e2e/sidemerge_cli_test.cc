@@ -52,7 +52,12 @@ class SidemergeCli : public testing::Test {
     fake("exit3", "printf 'i3,3\\n1\\n2\\n3\\n'\nexit 3\n");
     fake("killed", "kill -TERM $$\n");
     fake("longclaim", "printf 'i9,9\\nrow\\n'\nexit 0\n");
+    // Binary files whose names make diff's message longer than any block line.
+    dir.write(long_name + "1", std::string("a\0b\n", 4));
+    dir.write(long_name + "2", std::string("a\0c\n", 4));
   }
+
+  std::string const long_name = std::string(150, 'n');
 
   void fake(std::string const &name, std::string const &body) {
     std::string path = dir.write(name, "#!/bin/sh\n" + body);
@@ -469,6 +474,13 @@ TEST_F(SidemergeCli, MisbehavingDiff) {
        "",
        "",
        "sidemerge: ./no-such-diff: No such file or directory\n",
+       2},
+      // A message of diff is shown whatever its length.
+      {"long_message_line",
+       {"-o", "OUT", long_name + "1", long_name + "2"},
+       "",
+       "Binary files " + long_name + "1 and " + long_name + "2 differ\n",
+       "sidemerge: subsidiary program 'diff' failed (exit status 2)\n",
        2},
       // Counts beyond the inputs' ends: the copy stops at the end quietly.
       {"inputs_shorter_than_counts",

@@ -80,16 +80,24 @@ outcome model(std::string const &stream, std::string const &replies) {
   for (;;) {
     if (pos == stream.size()) return o;
     size_t newline = stream.find('\n', pos);
+    // Messages of diff are shown whatever their length; one cut short by
+    // the end of the stream still ends its screen line.
+    if (stream[pos] == ' ') {
+      size_t end = newline == std::string::npos ? stream.size() : newline;
+      o.screen += stream.substr(pos + 1, end - pos - 1) + "\n";
+      if (newline == std::string::npos) {
+        o.status = EXIT_QUIT;
+        return o;
+      }
+      pos = newline + 1;
+      continue;
+    }
     if (newline == std::string::npos || newline - pos >= 256) {
       o.status = EXIT_QUIT;
       return o;
     }
     std::string line = stream.substr(pos, newline - pos);
     pos = newline + 1;
-    if (!line.empty() && line[0] == ' ') {
-      o.screen += line.substr(1) + "\n";
-      continue;
-    }
     size_t at = 1;
     int64_t a, b;
     if (!model_count(line, &at, ',', &a) || !model_count(line, &at, '\0', &b) ||

@@ -120,6 +120,11 @@ TEST(SidemergeInteract, StreamForms) {
       {"empty_stream", "", "", "", "", false, true, "", ""},
       {"message_line", " Binary files L and R differ\n", "", "", "", false, true, "",
        "Binary files L and R differ\n"},
+      // File names can make a message longer than any block line.
+      {"long_message_line", " " + std::string(300, 'm') + "\ni1,1\na  a\n", "a\n", "a\n", "", false,
+       true, "a\n", std::string(300, 'm') + "\na  a\n"},
+      {"message_across_blocks", " " + std::string(3 * LF_BLOCK, 'm') + "\n", "", "", "", false,
+       true, "", std::string(3 * LF_BLOCK, 'm') + "\n"},
       {"insert_only_left", "i1,1\na  a\nc0,2\n  > n\n  > m\n", "a\n", "a\nn\nm\n", "l\n", false,
        true, "a\n", "a  a\n  > n\n  > m\n%"},
       {"insert_only_right", "i1,1\na  a\nc0,2\n  > n\n  > m\n", "a\n", "a\nn\nm\n", "r\n", false,
@@ -152,6 +157,8 @@ TEST(SidemergeInteract, RefusedStreamLines) {
   } const quiet[] = {
       {"overlong", "i1," + std::string(260, '1') + "\n"},
       {"unterminated", "i1,1"},
+      {"unterminated_message", " Binary files"},
+      {"unterminated_message_space_only", " "},
   };
   for (auto const &c : quiet) EXPECT_FALSE(merge(c.stream, "a\n", "a\n", "").merged) << c.name;
 
