@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,62 @@ TEST_F(SidemergeSignals, WhileTheEditorRuns) {
     EXPECT_TRUE(tmp_empty()) << c.signo << ": temporary file left";
     EXPECT_TRUE(orphans_gone()) << c.signo << ": diff still running";
   }
+}
+
+// The address space a process holds, in KiB (VmSize), or -1.
+long vm_size_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string word;
+  while (status >> word)
+    if (word == "VmSize:") {
+      long kib = -1;
+      status >> kib;
+      return kib;
+    }
+  return -1;
+}
+
+// Memory exhausted in the middle of a merge ends the program through the
+// shared fatal path, which must still stop diff and remove the temporary
+// file. At the first prompt the address space is capped a little above what
+// the program holds (the allocator asked to keep no spare room at the top
+// of its heap), so the block buffer that copies the edited hunk back cannot
+// be had, after the editor has run.
+TEST_F(SidemergeSignals, MemoryExhaustedCleansUp) {
+  if (LW_SANITIZED) GTEST_SKIP() << "address-space limits do not work under the sanitizers";
+  // A diff still running when the program ends: it stays after its
+  // stream, whose long last row fills the first block read.
+  make_dirs(dir / "fake");
+  std::string fake_diff = dir.write("fake/diff",
+                                    "#!/bin/sh\n"
+                                    "printf 'c1,1\\nrow\\ni1,1\\n'\n"
+                                    "head -c 70000 /dev/zero | tr '\\0' x\n"
+                                    "echo\n"
+                                    "exec sleep 60 2>/dev/null\n");
+  chmod(fake_diff.c_str(), 0755);
+  // Shell built-ins only: the editor runs under the same cap.
+  std::string started = dir / "editor-started";
+  std::string editor =
+      dir.write("small-editor", "#!/bin/sh\n: > '" + started + "'\necho edited > \"$1\"\n");
+  chmod(editor.c_str(), 0755);
+  std::vector<std::string> run_env = {"TMPDIR=" + dir / "tmp", "EDITOR=" + editor,
+                                      "PATH=" + dir / "fake" + ":" + getenv("PATH"),
+                                      "GLIBC_TUNABLES=glibc.malloc.top_pad=0"};
+  live_run r = start(dir.path(), run_env, 0);
+  ASSERT_TRUE(wait_for_prompts(r, 1));
+  long held = vm_size_kib(r.pid);
+  ASSERT_GT(held, 0);
+  rlim_t cap = static_cast<rlim_t>(held + 32) * 1024;
+  rlimit limit = {cap, cap};
+  ASSERT_EQ(prlimit(r.pid, RLIMIT_AS, &limit, nullptr), 0);
+  send(r, "eb\n");
+  std::string err;
+  int wstatus = finish(r, &err);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 2) << wstatus;
+  EXPECT_EQ(err, "sidemerge: memory exhausted\n");
+  EXPECT_TRUE(file_exists(started)) << "the editor did not run";
+  EXPECT_TRUE(tmp_empty()) << "temporary file left";
+  EXPECT_TRUE(orphans_gone()) << "diff still running";
 }
 
 // A signal the caller ignored stays ignored.
