@@ -270,6 +270,31 @@ TEST_F(SidemergeMerge, TemporaryFileReused) {
   EXPECT_EQ(list_dir(dir / "tmp"), std::vector<std::string>{});
 }
 
+// Where the temporary file goes: TMPDIR, or /var/tmp when it is unset or
+// empty (an empty value names no directory).
+TEST_F(SidemergeMerge, TemporaryDirectory) {
+  struct row {
+    char const *name;
+    std::string tmpdir_setting;  // "TMPDIR" alone: unset
+    std::string want_prefix;
+  } const cases[] = {
+      {"set", "TMPDIR=" + dir / "tmp", dir / "tmp/sidemerge"},
+      {"unset", "TMPDIR", "/var/tmp/sidemerge"},
+      {"empty", "TMPDIR=", "/var/tmp/sidemerge"},
+  };
+  for (auto const &c : cases) {
+    unlink((dir / "names").c_str());
+    run_result r =
+        run({"-o", "OUT", "L", "R"}, "e1\nr\nr\n", {c.tmpdir_setting, "EDITOR=" + dir / "logname"});
+    EXPECT_EQ(r.status, 1) << c.name << r.err;
+    EXPECT_EQ(r.err, "") << c.name;
+    std::string names = read_file(dir / "names");
+    EXPECT_EQ(names.rfind(c.want_prefix, 0), 0u) << c.name << ": " << names;
+    std::string used = names.substr(0, names.find(' '));
+    EXPECT_FALSE(used.empty() || file_exists(used)) << c.name << ": " << used << " left";
+  }
+}
+
 // The default editor, ed, driven by the commands that follow the reply on
 // standard input.
 TEST_F(SidemergeMerge, RealEd) {
