@@ -51,6 +51,19 @@ void hold_standard_descriptors(void) {
   }
 }
 
+// Creating the output would empty an input that is the same file before
+// diff or the merge has read it, and the merge would then lose it.
+void refuse_input_as_output(FILE *left, FILE *right) {
+  struct stat out;
+  if (stat(settings.output, &out) != 0 || !S_ISREG(out.st_mode)) return;
+  FILE *const inputs[] = {left, right};
+  for (FILE *input : inputs) {
+    struct stat in;
+    if (fstat(fileno(input), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+      fatal(N_("the output file is one of the files to be merged"));
+  }
+}
+
 // Clean-up for the shared fatal paths (memory exhausted, a failed check of
 // standard output): the child and the temporary file must not outlive us.
 void fatal_exit_cleanup(void) {
@@ -91,6 +104,7 @@ int main(int argc, char **argv) {
   FILE *left = ck_fopen(left_name, "re");
   char const *right_name = expand_name(file2, dir2, file1);
   FILE *right = ck_fopen(right_name, "re");
+  refuse_input_as_output(left, right);
   FILE *output = ck_fopen(settings.output, "we");
   merge_output = output;
 

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -229,6 +230,7 @@ TEST_F(SidemergeCli, UsageErrors) {
 }
 
 TEST_F(SidemergeCli, Operands) {
+  ASSERT_EQ(link((dir / "R").c_str(), (dir / "Rlink").c_str()), 0);
   std::string const merged_screen = side_row("one", ' ', "one") + side_row("two", '|', "TWO") +
                                     "%" + side_row("three", ' ', "three");
   run_table({
@@ -308,11 +310,33 @@ TEST_F(SidemergeCli, Operands) {
        "",
        "sidemerge: nodir/OUT: No such file or directory\n",
        2},
+      // Creating the output must not empty an input before it is read.
+      {"output_is_left",
+       {"-o", "L", "L", "R"},
+       "",
+       "",
+       "sidemerge: the output file is one of the files to be merged\n",
+       2},
+      {"output_is_right_in_directory",
+       {"-o", "D/R", "D", "R"},
+       "",
+       "",
+       "sidemerge: the output file is one of the files to be merged\n",
+       2},
+      {"output_linked_to_right",
+       {"-o", "Rlink", "L", "R"},
+       "",
+       "",
+       "sidemerge: the output file is one of the files to be merged\n",
+       2},
       // A directory stands for its entry named like the other operand.
       {"directory_left", {"-o", "OUT", "D", "R"}, "r\n", merged_screen, "", 1},
       {"directory_left_slash", {"-o", "OUT", "D/", "R"}, "r\n", merged_screen, "", 1},
   });
   EXPECT_EQ(read_file(dir / "OUT"), "one\nTWO\nthree\n");
+  EXPECT_EQ(read_file(dir / "L"), "one\ntwo\nthree\n");
+  EXPECT_EQ(read_file(dir / "R"), "one\nTWO\nthree\n");
+  EXPECT_EQ(read_file(dir / "D/R"), "one\ntwo\nthree\n");
 }
 
 // Failing streams: the output file, the screen, the replies.
