@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cases.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 
@@ -53,33 +54,23 @@ struct color_case {
   std::vector<std::string> env = {};
 };
 
+// Whatever the test's own environment says about colour is left out.
+std::vector<std::string> const clean_env = {"LC_ALL=C", "TZ=UTC0", "NO_COLOR", "LINEWRIGHT_COLORS"};
+
 run_result run_diff(std::string const &cwd, std::vector<std::string> const &args,
                     std::vector<std::string> const &env = {}) {
   run_options o;
   o.argv0 = "diff";
   o.args = args;
   o.cwd = cwd;
-  // Whatever the test's own environment says about colour is left out.
-  o.env = {"LC_ALL=C", "TZ=UTC0", "NO_COLOR", "LINEWRIGHT_COLORS"};
+  o.env = clean_env;
   o.env.insert(o.env.end(), env.begin(), env.end());
   return run_program("diff", o);
 }
 
 void run_cases(std::vector<color_case> const &cases) {
-  for (auto const &c : cases) {
-    SCOPED_TRACE(c.name);
-    scratch_dir dir;
-    dir.write("a", c.file0);
-    dir.write("b", c.file1);
-    std::vector<std::string> args = c.args;
-    args.push_back("a");
-    args.push_back("b");
-    run_result r = run_diff(dir.path(), args, c.env);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(open_color_at_newline(r.out), "");
-  }
+  run_pair_cases(cases, clean_env,
+                 [](run_result const &r) { EXPECT_EQ(open_color_at_newline(r.out), ""); });
 }
 
 std::string const abcde = "a\nb\nc\nd\ne\n";

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cases.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 
@@ -22,24 +23,7 @@ struct format_case {
   int status;
 };
 
-void run_cases(std::vector<format_case> const &cases) {
-  for (auto const &c : cases) {
-    SCOPED_TRACE(c.name);
-    scratch_dir dir;
-    dir.write("a", c.file0);
-    dir.write("b", c.file1);
-    run_options o;
-    o.argv0 = "diff";
-    o.args = c.args;
-    o.args.push_back("a");
-    o.args.push_back("b");
-    o.cwd = dir.path();
-    run_result r = run_program("diff", o);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
-  }
-}
+void run_cases(std::vector<format_case> const &cases) { run_pair_cases(cases); }
 
 std::string const abcde = "a\nb\nc\nd\ne\n";
 std::string const axcdef = "a\nx\nc\nd\ne\nf\n";

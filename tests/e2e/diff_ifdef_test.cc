@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cases.h"
 #include "tests/support/files.h"
 #include "tests/support/gen_pairs.h"
 #include "tests/support/run.h"
@@ -22,24 +23,8 @@ struct ifdef_case {
   int status;
 };
 
-void run_cases(std::vector<ifdef_case> const &cases) {
-  for (auto const &c : cases) {
-    SCOPED_TRACE(c.name);
-    scratch_dir dir;
-    dir.write("a", c.file0);
-    dir.write("b", c.file1);
-    run_options o;
-    o.argv0 = "diff";
-    o.args = c.args;
-    o.args.push_back("a");
-    o.args.push_back("b");
-    o.cwd = dir.path();
-    run_result r = run_program("diff", o);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.status, c.status);
-  }
-}
+// Rows have no err: stderr must be empty.
+void run_cases(std::vector<ifdef_case> const &cases) { run_pair_cases(cases); }
 
 std::string const abc = "a\nb\nc\n", axc = "a\nx\nc\n";
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cases.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 
@@ -24,25 +25,7 @@ struct side_case {
   std::vector<std::string> env = {};  // NAME=VALUE for the run
 };
 
-void run_cases(std::vector<side_case> const &cases) {
-  for (auto const &c : cases) {
-    SCOPED_TRACE(c.name);
-    scratch_dir dir;
-    dir.write("a", c.file0);
-    dir.write("b", c.file1);
-    run_options o;
-    o.argv0 = "diff";
-    o.args = c.args;
-    o.args.push_back("a");
-    o.args.push_back("b");
-    o.cwd = dir.path();
-    o.env = c.env;
-    run_result r = run_program("diff", o);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.status, c.status);
-  }
-}
+void run_cases(std::vector<side_case> const &cases) { run_pair_cases(cases); }
 
 std::string tabs(int n) { return std::string(n, '\t'); }
 std::string spaces(int n) { return std::string(n, ' '); }

@@ -1,0 +1,43 @@
+// Table rows that run diff on a pair of small files: the pair written to a
+// fresh scratch directory as "a" and "b", the run, and the check of its
+// stdout, stderr and status byte for byte.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+// Runs diff (argv[0] "diff") with ARGS and then the operands "a" and "b" in
+// a fresh scratch directory that holds FILE0 as "a" and FILE1 as "b"; ENV
+// as in run_options.
+run_result run_diff_on_pair(std::string const &file0, std::string const &file1,
+                            std::vector<std::string> const &args,
+                            std::vector<std::string> const &env = {});
+
+// Checks that R ran to its end with exactly OUT, ERR and STATUS.
+void expect_run(run_result const &r, std::string const &out, std::string const &err, int status);
+
+// Runs each row of CASES on its pair and checks it, the row's name traced.
+// A row has name, file0, file1, args (operands a and b are appended), out
+// and status; where its type has err, stderr must be that (otherwise
+// empty); where it has env, that is added after BASE_ENV. ALSO, when set,
+// checks more of each run.
+template <class Case>
+void run_pair_cases(std::vector<Case> const &cases, std::vector<std::string> const &base_env = {},
+                    std::function<void(run_result const &)> const &also = {}) {
+  for (Case const &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> env = base_env;
+    if constexpr (requires { c.env; }) env.insert(env.end(), c.env.begin(), c.env.end());
+    run_result r = run_diff_on_pair(c.file0, c.file1, c.args, env);
+    if constexpr (requires { c.err; })
+      expect_run(r, c.out, c.err, c.status);
+    else
+      expect_run(r, c.out, "", c.status);
+    if (also) also(r);
+  }
+}
