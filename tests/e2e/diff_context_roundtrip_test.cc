@@ -9,6 +9,7 @@
 
 #include "tests/support/files.h"
 #include "tests/support/gen_pairs.h"
+#include "tests/support/lines.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -25,19 +26,6 @@ std::vector<pair_recipe> round_trip_pairs() {
     pairs.push_back({names[k], static_cast<uint32_t>(300 + k), 90, 0, CHANGE_SCATTERED, 3 + 3 * k,
                      k % 3 == 2 ? PAIR_NO_NEWLINE_0 : 0u});
   return pairs;
-}
-
-// Splits TEXT into lines, each with its newline when it has one.
-std::vector<std::string> split_lines(std::string const &text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
 }
 
 // A small applier of the context format, reading empty sections the way the

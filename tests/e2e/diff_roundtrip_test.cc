@@ -9,22 +9,10 @@
 
 #include "tests/support/files.h"
 #include "tests/support/gen_pairs.h"
+#include "tests/support/lines.h"
 #include "tests/support/run.h"
 
 namespace {
-
-// The lines of TEXT, each with its newline (the last one may lack it).
-std::vector<std::string> split_lines(std::string const &text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    size_t end = nl == std::string::npos ? text.size() : nl + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
 
 // Reads the number at *POS of COMMAND, advancing *POS.
 long read_number(std::string const &command, size_t *pos) {

@@ -12,22 +12,10 @@
 
 #include "tests/support/files.h"
 #include "tests/support/gen_pairs.h"
+#include "tests/support/lines.h"
 #include "tests/support/run.h"
 
 namespace {
-
-// The lines of TEXT, each with its newline (the last one may lack it).
-std::vector<std::string> split_lines(std::string const &text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t nl = text.find('\n', start);
-    size_t end = nl == std::string::npos ? text.size() : nl + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -98,44 +86,6 @@ char screen_at(std::string const &screen, size_t column) {
   return column < screen.size() ? screen[column] : ' ';
 }
 
-struct hunk {
-  long before0, count0, before1, count1;  // lines of each file before it, and in it
-  bool operator==(hunk const &o) const {
-    return before0 == o.before0 && count0 == o.count0 && before1 == o.before1 && count1 == o.count1;
-  }
-};
-
-// The hunks of a normal-format output, from their command lines.
-std::vector<hunk> normal_hunks(std::string const &normal) {
-  std::vector<hunk> hunks;
-  for (std::string const &line : split_lines(normal)) {
-    if (line.empty() || !isdigit(static_cast<unsigned char>(line[0]))) continue;
-    long a, b, c, d;
-    char op;
-    size_t pos = 0;
-    a = std::stol(line, &pos);
-    b = a;
-    if (line[pos] == ',') {
-      size_t more;
-      b = std::stol(line.substr(pos + 1), &more);
-      pos += 1 + more;
-    }
-    op = line[pos++];
-    size_t more;
-    c = std::stol(line.substr(pos), &more);
-    pos += more;
-    d = c;
-    if (line[pos] == ',') d = std::stol(line.substr(pos + 1));
-    if (op == 'a')
-      hunks.push_back({a, 0, c - 1, d - c + 1});
-    else if (op == 'd')
-      hunks.push_back({a - 1, b - a + 1, c, 0});
-    else
-      hunks.push_back({a - 1, b - a + 1, c - 1, d - c + 1});
-  }
-  return hunks;
-}
-
 struct option_set {
   char const *name;
   std::vector<std::string> args;  // given to both the stream and the normal run
@@ -173,10 +123,11 @@ std::vector<option_set> option_sets() {
 // Walks STREAM, checking it against the files and the normal format's hunks;
 // the rows the plain style prints for it go to *ROW_TEXT.
 void check_stream(std::string const &stream, std::string const &file0, std::string const &file1,
-                  std::vector<hunk> const &expected, option_set const &set, std::string *row_text) {
+                  std::vector<normal_hunk> const &expected, option_set const &set,
+                  std::string *row_text) {
   std::vector<std::string> lines0 = split_lines(file0), lines1 = split_lines(file1);
   std::vector<std::string> rows = split_lines(stream);
-  std::vector<hunk> seen;
+  std::vector<normal_hunk> seen;
   size_t at = 0;
   long used0 = 0, used1 = 0;
   while (at < rows.size()) {

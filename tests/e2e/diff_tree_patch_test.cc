@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/files.h"
+#include "tests/support/lines.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -27,16 +28,8 @@ std::string random_text(std::mt19937 &rng, bool final_newline) {
 
 // An edit of a few lines: some replaced, some dropped, some inserted.
 std::string edit_text(std::mt19937 &rng, std::string const &text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
   std::string out;
-  for (auto const &line : lines) {
+  for (auto const &line : split_lines(text)) {
     switch (rng() % 6) {
       case 0:
         out += "changed " + std::to_string(rng() % 100) + "\n";

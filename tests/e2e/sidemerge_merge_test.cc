@@ -15,6 +15,7 @@
 #include "tests/e2e/sidemerge_rows.h"
 #include "tests/support/files.h"
 #include "tests/support/gen_pairs.h"
+#include "tests/support/lines.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -307,45 +308,6 @@ TEST_F(SidemergeMerge, RealEd) {
 
 // The output of a merge built by hand from diff's normal-format hunks: the
 // left file with each hunk's lines taken from the side chosen.
-std::vector<std::string> split_lines(std::string const &text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    end = end == std::string::npos ? text.size() : end + 1;
-    lines.push_back(text.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
-
-struct normal_hunk {
-  long left_first, left_count, right_first, right_count;  // first lines count from 0
-};
-
-std::vector<normal_hunk> parse_normal(std::string const &output) {
-  std::vector<normal_hunk> hunks;
-  for (std::string const &line : split_lines(output)) {
-    if (line.empty() || !isdigit(static_cast<unsigned char>(line[0]))) continue;
-    long l1, l2, r1, r2;
-    char kind;
-    char const *p = line.c_str();
-    char *end;
-    l1 = strtol(p, &end, 10);
-    l2 = *end == ',' ? strtol(end + 1, &end, 10) : l1;
-    kind = *end++;
-    r1 = strtol(end, &end, 10);
-    r2 = *end == ',' ? strtol(end + 1, &end, 10) : r1;
-    normal_hunk h;
-    h.left_first = kind == 'a' ? l1 : l1 - 1;
-    h.left_count = kind == 'a' ? 0 : l2 - l1 + 1;
-    h.right_first = kind == 'd' ? r1 : r1 - 1;
-    h.right_count = kind == 'd' ? 0 : r2 - r1 + 1;
-    hunks.push_back(h);
-  }
-  return hunks;
-}
-
 TEST_F(SidemergeMerge, RandomMerges) {
   uint64_t state = 12345;
   auto next_bit = [&state]() {
@@ -361,21 +323,21 @@ TEST_F(SidemergeMerge, RandomMerges) {
     o.cwd = dir.path();
     run_result normal = run_program("diff", o);
     ASSERT_LE(normal.status, 1) << recipe.name << normal.err;
-    std::vector<normal_hunk> hunks = parse_normal(normal.out);
+    std::vector<normal_hunk> hunks = normal_hunks(normal.out);
 
     std::vector<std::string> left = split_lines(pair.file0), right = split_lines(pair.file1);
     std::string replies, want;
     long next_left = 0;
     for (normal_hunk const &h : hunks) {
-      for (; next_left < h.left_first; next_left++) want += left[next_left];
+      for (; next_left < h.before0; next_left++) want += left[next_left];
       bool take_left = next_bit();
       replies += take_left ? "l\n" : "r\n";
       if (take_left) {
-        for (long i = 0; i < h.left_count; i++) want += left[h.left_first + i];
+        for (long i = 0; i < h.count0; i++) want += left[h.before0 + i];
       } else {
-        for (long i = 0; i < h.right_count; i++) want += right[h.right_first + i];
+        for (long i = 0; i < h.count1; i++) want += right[h.before1 + i];
       }
-      next_left = h.left_first + h.left_count;
+      next_left = h.before0 + h.count0;
     }
     for (; next_left < static_cast<long>(left.size()); next_left++) want += left[next_left];
 

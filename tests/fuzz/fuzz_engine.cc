@@ -28,6 +28,7 @@
 #include "src/diff/output.h"
 #include "src/diff/test_hooks.h"
 #include "src/diff/two_files.h"
+#include "tests/support/lines.h"
 
 // A failed check: say which, then abort so that libFuzzer keeps the input.
 #define CHECK(cond)                                                                   \
@@ -42,20 +43,6 @@ namespace {
 
 // Inputs with more lines than this skip the quadratic minimality check.
 constexpr size_t dp_line_limit = 400;
-
-// One line as the file holds it: with its newline, or without one when it
-// is the incomplete last line.
-std::vector<std::string> split_lines(std::string const &data) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < data.size()) {
-    size_t nl = data.find('\n', start);
-    size_t end = nl == std::string::npos ? data.size() : nl + 1;
-    lines.push_back(data.substr(start, end - start));
-    start = end;
-  }
-  return lines;
-}
 
 bool incomplete(std::string const &line) { return line.empty() || line.back() != '\n'; }
 
