@@ -1,6 +1,8 @@
 // One changed hunk: the "%" prompt, the reply, and the edit commands, which
 // put one or both sides into the temporary file, run the editor on it and
 // copy what it left there into the output.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lib/xalloc.h"
@@ -64,16 +66,22 @@ void write_header(FILE *tmp, char const *marker, char const *name, lin line, lin
 }
 
 // Opens the temporary file for writing: created at the first edit of the
-// run, emptied and reused by later ones.
+// run, emptied and reused by later ones. An editor that saves by writing a
+// new file and renaming it over ours leaves a file with the user's umask,
+// so each reuse makes it private again before the next hunk goes in; and a
+// name that has turned into a symbolic link is never followed.
 FILE *open_edit_file(void) {
+  int fd;
   if (!tmpname) {
-    int fd = temporary_file();
+    fd = temporary_file();
     if (fd < 0) perror_fatal("mkstemp");
-    FILE *tmp = fdopen(fd, "w");
-    if (!tmp) perror_fatal(tmpname);
-    return tmp;
+  } else {
+    fd = open(tmpname, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0 || fchmod(fd, S_IRUSR | S_IWUSR) != 0) perror_fatal(tmpname);
   }
-  return ck_fopen(tmpname, "w");
+  FILE *tmp = fdopen(fd, "w");
+  if (!tmp) perror_fatal(tmpname);
+  return tmp;
 }
 
 // Copies the edited file into OUTPUT block by block.

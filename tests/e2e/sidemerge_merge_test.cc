@@ -83,6 +83,11 @@ class SidemergeMerge : public testing::Test {
     editor("logname",
            "stat -c '%n %a' \"$1\" >> \"$(dirname \"$0\")/names\"\nsed -i 's/^/#/' \"$1\"\n");
     editor("fail3", "exit 3\n");
+    // Saves the way many editors do: a new file with the user's umask,
+    // renamed over the old one.
+    editor("renamer",
+           "stat -c '%a' \"$1\" >> \"$(dirname \"$0\")/modes\"\n"
+           "umask 022; sed 's/^/#/' \"$1\" > \"$1.new\" && mv \"$1.new\" \"$1\"\n");
   }
 
   void editor(std::string const &name, std::string const &body) {
@@ -268,6 +273,16 @@ TEST_F(SidemergeMerge, TemporaryFileReused) {
   // Private to its owner: sed -i keeps the mode of the file it replaces.
   EXPECT_EQ(first.size(), (dir / "tmp/sidemergeXXXXXX 600\n").size()) << first;
   EXPECT_EQ(first.substr(first.size() - 5), " 600\n") << first;
+  EXPECT_EQ(list_dir(dir / "tmp"), std::vector<std::string>{});
+}
+
+// An editor that replaced the temporary file by a new one readable by
+// others does not make the next hunks readable by others.
+TEST_F(SidemergeMerge, TemporaryFileStaysPrivate) {
+  run_result r = run({"-o", "OUT", "L", "R"}, "eb\ner\nel\n", {"EDITOR=" + dir / "renamer"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(read_file(dir / "OUT"), "one\n#two\n#TWO\nthree\nfour\n#new\nfive\n#six\n");
+  EXPECT_EQ(read_file(dir / "modes"), "600\n600\n600\n");
   EXPECT_EQ(list_dir(dir / "tmp"), std::vector<std::string>{});
 }
 
