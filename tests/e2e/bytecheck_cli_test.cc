@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cases.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 
@@ -75,6 +76,7 @@ class BytecheckCli : public testing::Test {
 
   static void run_table(std::vector<cli_case> const &cases) {
     for (auto const &c : cases) {
+      SCOPED_TRACE(c.name);
       run_options o;
       o.args = c.args;
       o.argv0 = "bytecheck";
@@ -85,14 +87,10 @@ class BytecheckCli : public testing::Test {
       o.stdout_path = c.stdout_path;
       o.close_stdout = c.close_stdout;
       o.merge_stderr = c.merge_stderr;
-      o.env = {"LC_ALL=C", "LANGUAGE", "POSIXLY_CORRECT"};
+      o.env = cli_env;
       o.env.insert(o.env.end(), c.env.begin(), c.env.end());
       o.timeout_seconds = 20;
-      run_result r = run_program("bytecheck", o);
-      EXPECT_FALSE(r.timed_out) << c.name;
-      EXPECT_EQ(r.out, c.want_out) << c.name;
-      EXPECT_EQ(r.err, c.want_err) << c.name;
-      EXPECT_EQ(r.status, c.want_status) << c.name;
+      expect_run(run_program("bytecheck", o), c.want_out, c.want_err, c.want_status);
     }
   }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/cases.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 
@@ -65,18 +66,15 @@ class TrimergeCli : public testing::Test {
 
   static void run_table(std::vector<cli_case> const &cases) {
     for (auto const &c : cases) {
+      SCOPED_TRACE(c.name);
       run_options o;
       o.args = c.args;
       o.argv0 = "trimerge";
       o.cwd = dir->path();
       o.stdin_data = c.stdin_data;
-      o.env = {"LC_ALL=C", "LANGUAGE", "POSIXLY_CORRECT"};
+      o.env = cli_env;
       o.timeout_seconds = 30;
-      run_result r = run_program("trimerge", o);
-      EXPECT_FALSE(r.timed_out) << c.name;
-      EXPECT_EQ(r.out, c.want_out) << c.name;
-      EXPECT_EQ(r.err, c.want_err) << c.name;
-      EXPECT_EQ(r.status, c.want_status) << c.name;
+      expect_run(run_program("trimerge", o), c.want_out, c.want_err, c.want_status);
     }
   }
 
@@ -295,16 +293,13 @@ TEST_F(TrimergeCli, PipeAsCommonFile) {
        "trimerge: /dev/fd/63 and -: OLDFILE and YOURFILE cannot both be pipes\n", 2},
   };
   for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
     run_options o;
     o.args = {"-c", c.command};
     o.cwd = dir->path();
-    o.env = {"LC_ALL=C", "LANGUAGE", "POSIXLY_CORRECT"};
+    o.env = cli_env;
     o.timeout_seconds = 30;
-    run_result r = run_program("/bin/bash", o);
-    EXPECT_FALSE(r.timed_out) << c.name;
-    EXPECT_EQ(r.out, c.want_out) << c.name;
-    EXPECT_EQ(r.err, c.want_err) << c.name;
-    EXPECT_EQ(r.status, c.want_status) << c.name;
+    expect_run(run_program("/bin/bash", o), c.want_out, c.want_err, c.want_status);
   }
 }
 

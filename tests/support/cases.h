@@ -1,6 +1,6 @@
-// Table rows that run diff on a pair of small files: the pair written to a
-// fresh scratch directory as "a" and "b", the run, and the check of its
-// stdout, stderr and status byte for byte.
+// Table rows that run a program and check its stdout, stderr and status
+// byte for byte; rows that run diff on a pair of small files written to a
+// fresh scratch directory as "a" and "b".
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,10 @@
 run_result run_diff_on_pair(std::string const &file0, std::string const &file1,
                             std::vector<std::string> const &args,
                             std::vector<std::string> const &env = {});
+
+// The environment of the command-line tables: the C locale's messages,
+// untranslated, without POSIXLY_CORRECT.
+inline std::vector<std::string> const cli_env = {"LC_ALL=C", "LANGUAGE", "POSIXLY_CORRECT"};
 
 // Checks that R ran to its end with exactly OUT, ERR and STATUS.
 void expect_run(run_result const &r, std::string const &out, std::string const &err, int status);
