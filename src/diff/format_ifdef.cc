@@ -28,9 +28,7 @@ void print_ifdef_lines(FILE *out, char const *format, line_group const *group) {
       write_lines(out, file, group->from, group->upto);
       // Only the last line of a file can lack its newline; it can even be
       // empty, when --strip-trailing-cr took a lone carriage return.
-      char const *last = file->line_starts[group->upto - 1];
-      char const *end = file->line_starts[group->upto];
-      if (end == last || end[-1] != '\n') putc_unlocked('\n', out);
+      if (!line_has_newline(&file->line_starts[group->upto - 1])) putc_unlocked('\n', out);
       return;
     }
     if (strcmp(format, "%L") == 0) {
@@ -51,7 +49,7 @@ void print_ifdef_lines(FILE *out, char const *format, line_group const *group) {
             f++;
             continue;
           case 'l':
-            output_1_line(line, limit - (limit > line && limit[-1] == '\n'), nullptr, nullptr);
+            output_1_line(line, limit - line_has_newline(&file->line_starts[n]), nullptr, nullptr);
             f++;
             continue;
           case '%':

@@ -29,8 +29,6 @@ static void end_open_row(void) {
   }
 }
 
-static bool has_newline(char const *const *line) { return line[1][-1] == '\n'; }
-
 // One output row. LEFT and RIGHT are lines (line table positions) or null;
 // a GUTTER of ' ' prints no mark at all.
 static void print_1sidemerge_line(char const *const *left, char gutter, char const *const *right) {
@@ -46,18 +44,18 @@ static void print_1sidemerge_line(char const *const *left, char gutter, char con
   lin column = 0;
   bool newline = false;
   if (left) {
-    newline = has_newline(left);
+    newline = line_has_newline(left);
     if (removed) start_color(out, COLOR_REMOVED);
     column = print_half_line(left, 0, half_width);
     if (removed) end_color(out, COLOR_REMOVED);
   }
   if (gutter != ' ') {
     column = tab_from_to(column, (half_width + column2 - 1) / 2) + 1;
-    if (gutter == '|' && newline != has_newline(right)) gutter = newline ? '/' : '\\';
+    if (gutter == '|' && newline != line_has_newline(right)) gutter = newline ? '/' : '\\';
     putc_unlocked(gutter, out);
   }
   if (right) {
-    newline |= has_newline(right);
+    newline |= line_has_newline(right);
     if (*right[0] != '\n') {
       tab_from_to(column, column2);
       if (added) start_color(out, COLOR_ADDED);

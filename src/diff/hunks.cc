@@ -42,7 +42,7 @@ static bool ignore_pattern_present(void) {
 static bool line_is_ignorable(char const *const *line, bool skip_white_space) {
   char const *base = line[0];
   char const *limit = line[1];
-  if (limit > base && limit[-1] == '\n') limit--;
+  if (line_has_newline(line)) limit--;
   if (settings.ignore_blank_lines) {
     char const *p = base;
     if (skip_white_space)

@@ -212,7 +212,7 @@ void print_1_line(char const *line_flag, char const *const *line) {
   FILE *out = outfile;
   char const *flag_format = put_line_flag(out, line_flag, base);
   output_1_line(base, limit, flag_format, line_flag);
-  if ((!line_flag || *line_flag) && limit[-1] != '\n') put_no_newline_marker(out);
+  if ((!line_flag || *line_flag) && !line_has_newline(line)) put_no_newline_marker(out);
 }
 
 void print_1_colored_line(color_role role, char const *line_flag, char const *const *line) {
@@ -224,7 +224,7 @@ void print_1_colored_line(color_role role, char const *line_flag, char const *co
   FILE *out = outfile;
   if (line_flag) start_color(out, role);
   char const *flag_format = put_line_flag(out, line_flag, base);
-  bool newline = limit[-1] == '\n';
+  bool newline = line_has_newline(line);
   output_1_line(base, limit - newline, flag_format, line_flag);
   end_color(out, role);
   if (newline)

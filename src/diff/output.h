@@ -19,6 +19,15 @@ void finish_output(void);
 // next starts with the newline that ends it (close_open_line).
 void note_open_line(void);
 void close_open_line(void);
+// Whether LINE (a line table position) ends with its newline. Only the
+// last line of a file can lack one, and that line can be empty: once
+// --strip-trailing-cr has taken a lone final carriage return, nothing is
+// left before the appended newline that the line's end excludes. The byte
+// before such a line's end is the previous line's newline, or no byte of
+// the buffer at all, so an empty line never counts as complete.
+inline bool line_has_newline(char const *const *line) {
+  return line[1] != line[0] && line[1][-1] == '\n';
+}
 void print_1_line(char const *line_flag, char const *const *line);
 // Prints LINE as print_1_line does; while colours are on, in ROLE's colour,
 // opened before LINE_FLAG and closed before the line's newline. With a null

@@ -212,6 +212,19 @@ TEST(DiffColor, LineShapes) {
        {"--color=always", "-u", "-L", "A\nZ", "-L", "B"},
        hd("--- A") + hd("Z") + hd("+++ B") + hk("@@ -1 +1 @@") + rm("-a") + ad("+b")},
       {"identical files print nothing", "a\n", "a\n", {"--color=always", "-u"}, "", "", 0},
+      // --strip-trailing-cr takes a lone final carriage return and leaves an
+      // empty last line without a newline, and nothing to close before.
+      {"empty last line without newline, normal",
+       "a\n\r",
+       "b\n",
+       {"--color=always", "--strip-trailing-cr"},
+       hk("1,2c1") + rm("< a") + rm("< ") + "\\ No newline at end of file\n---\n" + ad("> b")},
+      {"empty last line without newline, unified",
+       "b\n",
+       "a\n\r",
+       {"--color=always", "-u", "--strip-trailing-cr", "-L", "A", "-L", "B"},
+       hd("--- A") + hd("+++ B") + hk("@@ -1 +1,2 @@") + rm("-b") + ad("+a") + ad("+") +
+           "\\ No newline at end of file\n"},
   });
 }
 

@@ -129,6 +129,37 @@ TEST(DiffFormats, MissingFinalNewline) {
        "c2\nc\n.\n",
        no_newline_a + no_newline_b,
        2},
+      // --strip-trailing-cr takes a lone final carriage return and leaves an
+      // empty last line without a newline; the byte before its end is the
+      // newline of the line before, or no byte of the file at all.
+      {"empty last line without newline deleted, --strip-trailing-cr",
+       "a\n\r",
+       "b\n",
+       {"--strip-trailing-cr"},
+       "1,2c1\n< a\n< \n" + marker + "---\n> b\n",
+       "",
+       1},
+      {"empty last line without newline inserted, --strip-trailing-cr",
+       "b\n",
+       "a\n\r",
+       {"--strip-trailing-cr"},
+       "1c1,2\n< b\n---\n> a\n> \n" + marker,
+       "",
+       1},
+      {"file of a lone carriage return, --strip-trailing-cr",
+       "\r",
+       "b\n",
+       {"--strip-trailing-cr"},
+       "1c1\n< \n" + marker + "---\n> b\n",
+       "",
+       1},
+      {"empty last line without newline inserted, --strip-trailing-cr, ed",
+       "b\n",
+       "a\n\r",
+       {"--strip-trailing-cr", "-e"},
+       "1c\na\n\n.\n",
+       no_newline_b,
+       2},
   });
 }
 

@@ -182,6 +182,32 @@ TEST(DiffSide, MissingFinalNewline) {
        {"--sidemerge-merge-assist", "-w", "-B"},
        "i2,1\n" + tabs(8) + "a\na" + to_gutter + "(\nc0,1\n" + to_gutter + ">\tz\n",
        1},
+      // --strip-trailing-cr takes a lone final carriage return and leaves an
+      // empty last line without a newline: its row ends without one too.
+      {"empty last line without newline deleted, --strip-trailing-cr",
+       "a\n\r",
+       "b\n",
+       {"-y", "--strip-trailing-cr"},
+       "a" + to_gutter + "|\tb\n" + to_gutter + "<",
+       1},
+      {"empty last line without newline inserted, --strip-trailing-cr",
+       "b\n",
+       "a\n\r",
+       {"-y", "--strip-trailing-cr"},
+       "b" + to_gutter + "|\ta\n" + to_gutter + ">",
+       1},
+      {"file of a lone carriage return, --strip-trailing-cr",
+       "\r",
+       "b\n",
+       {"-y", "--strip-trailing-cr"},
+       to_gutter + "\\\tb\n",
+       1},
+      {"two files of a lone carriage return, --strip-trailing-cr",
+       "\r",
+       "\r",
+       {"-y", "--strip-trailing-cr"},
+       "",
+       0},
   });
 }
 
