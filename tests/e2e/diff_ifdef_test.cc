@@ -14,17 +14,8 @@
 
 namespace {
 
-struct ifdef_case {
-  char const *name;
-  std::string file0;              // written to "a"
-  std::string file1;              // written to "b"
-  std::vector<std::string> args;  // operands a and b are appended
-  std::string out;
-  int status;
-};
-
-// Rows have no err: stderr must be empty.
-void run_cases(std::vector<ifdef_case> const &cases) { run_pair_cases(cases); }
+// Rows give no err: stderr must be empty.
+void run_cases(std::vector<pair_case> const &cases) { run_pair_cases(cases); }
 
 std::string const abc = "a\nb\nc\n", axc = "a\nx\nc\n";
 

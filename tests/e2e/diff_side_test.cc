@@ -14,18 +14,7 @@
 
 namespace {
 
-struct side_case {
-  char const *name;
-  std::string file0;              // written to "a"
-  std::string file1;              // written to "b"
-  std::vector<std::string> args;  // operands a and b are appended
-  std::string out;
-  int status;
-  std::string err = "";
-  std::vector<std::string> env = {};  // NAME=VALUE for the run
-};
-
-void run_cases(std::vector<side_case> const &cases) { run_pair_cases(cases); }
+void run_cases(std::vector<pair_case> const &cases) { run_pair_cases(cases); }
 
 std::string tabs(int n) { return std::string(n, '\t'); }
 std::string spaces(int n) { return std::string(n, ' '); }

@@ -25,6 +25,18 @@ inline std::vector<std::string> const cli_env = {"LC_ALL=C", "LANGUAGE", "POSIXL
 // Checks that R ran to its end with exactly OUT, ERR and STATUS.
 void expect_run(run_result const &r, std::string const &out, std::string const &err, int status);
 
+// A row of a two-file table whose stderr is most often empty.
+struct pair_case {
+  char const *name;
+  std::string file0;              // written to "a"
+  std::string file1;              // written to "b"
+  std::vector<std::string> args;  // operands a and b are appended
+  std::string out;
+  int status;
+  std::string err = "";
+  std::vector<std::string> env = {};  // NAME=VALUE for the run
+};
+
 // Runs each row of CASES on its pair and checks it, the row's name traced.
 // A row has name, file0, file1, args (operands a and b are appended), out
 // and status; where its type has err, stderr must be that (otherwise
