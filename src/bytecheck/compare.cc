@@ -104,16 +104,19 @@ static int listing_offset_width(void) {
 }
 
 // Reads and discards the skip of file F when it could not be seeked past.
-static void skip_by_reading(int f) {
+// Returns whether the input ended within the skip: a terminal would wait
+// for another end-of-file character if it were read again.
+static bool skip_by_reading(int f) {
   char *scratch = reinterpret_cast<char *>(settings.buffer[0]);
   uintmax_t left = settings.ignore_initial[f];
   while (left != 0) {
     size_t chunk = left < settings.buf_size ? static_cast<size_t>(left) : settings.buf_size;
     size_t got = block_read(settings.file_desc[f], scratch, chunk);
     if (got == SIZE_FAILURE) error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
-    if (got < chunk) break;  // end of file
+    if (got < chunk) return true;
     left -= got;
   }
+  return false;
 }
 
 // As block_read, at *POSITION of descriptor FD, which it advances; the
@@ -190,18 +193,18 @@ int bytecheck(void) {
   int differing = 0;        // -1: differences listed; 1: one seen, printed nothing
   int offset_width = settings.comparison_type == MODE_EVERY_DIFFERENCE ? listing_offset_width() : 1;
 
-  for (int f = 0; f < 2; f++)
-    if (settings.ignore_initial[f] != 0 && file_position(f) < 0) skip_by_reading(f);
-  int64_t own_position[2] = {};
-  if (settings.shared_input)
-    for (int f = 0; f < 2; f++) own_position[f] = file_position(f);
-
   input_side side[2];
   for (int f = 0; f < 2; f++) {
     side[f].buffer = reinterpret_cast<char *>(settings.buffer[f]);
     side[f].allowed = settings.bytes;
     side[f].stream = !stored_input(f);
   }
+
+  for (int f = 0; f < 2; f++)
+    if (settings.ignore_initial[f] != 0 && file_position(f) < 0) side[f].ended = skip_by_reading(f);
+  int64_t own_position[2] = {};
+  if (settings.shared_input)
+    for (int f = 0; f < 2; f++) own_position[f] = file_position(f);
 
   while (differing <= 0) {
     for (int f = 0; f < 2; f++)

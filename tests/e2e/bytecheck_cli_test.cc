@@ -479,6 +479,33 @@ TEST_F(BytecheckCli, TerminalDifferenceBeforeTheEnd) {
   close(master);
 }
 
+// The end-of-file character typed while a skip is still being read ends
+// that input: a terminal would wait for a second one if read again. A hang
+// detector as above.
+TEST_F(BytecheckCli, TerminalEndWithinTheSkip) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
+  std::string slave_name = ptsname(master);
+  int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  std::string typed = "ab\n\x04";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  run_options o;
+  o.args = {"-i", "10:0", "-", "same1"};
+  o.argv0 = "bytecheck";
+  o.cwd = dir->path();
+  o.stdin_path = slave_name;
+  o.env = {"LC_ALL=C"};
+  o.timeout_seconds = 10;
+  run_result r = run_program("bytecheck", o);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "bytecheck: EOF on -\n");
+  EXPECT_EQ(r.status, 1);
+  close(slave);
+  close(master);
+}
+
 TEST_F(BytecheckCli, ClosedOutput) {
   std::string bad = "bytecheck: standard output: Bad file descriptor\n";
   run_table({
