@@ -123,6 +123,15 @@ void open_inputs(void) {
   // Both "-" with equal skips has already ended the run above.
   if (settings.file_desc[0] == settings.file_desc[1]) share_standard_input();
 
+  // One pipe or terminal under two names ("-" and /dev/stdin, a FIFO named
+  // twice): both seeks fail, which says nothing about where the two views
+  // stand, and the two descriptors would take turns at one stream.
+  if (same_file(settings.stat_buf[0], settings.stat_buf[1]) && !stored_input(0) &&
+      file_position(0) < 0 && file_position(1) < 0 &&
+      settings.ignore_initial[0] != settings.ignore_initial[1])
+    error(EXIT_TROUBLE, 0, _("cannot compare %s and %s at different skips: they read one stream"),
+          settings.file[0], settings.file[1]);
+
   if (same_file(settings.stat_buf[0], settings.stat_buf[1]) &&
       same_attributes(settings.stat_buf[0], settings.stat_buf[1]) &&
       file_position(0) == file_position(1))

@@ -347,6 +347,15 @@ TEST_F(BytecheckCli, Shortcuts) {
        "regular file\n",
        2,
        "aaaa"},
+      // Two descriptors on one pipe: the seeks fail on both, which says
+      // nothing about where the two views stand.
+      {"one pipe under two names, different skips",
+       {"-i", "0:1", "-", "/dev/stdin"},
+       "",
+       "bytecheck: cannot compare - and /dev/stdin at different skips: they read one stream\n",
+       2,
+       "ab"},
+      {"one pipe under two names, equal skips", {"-", "/dev/stdin"}, "", "", 0, "ab"},
       {"-s sizes differ", {"-s", "same1", "prefix"}, "", "", 1},
       {"-s sizes differ beyond -n", {"-s", "-n", "4", "same1", "prefix"}, "", "", 0},
       {"-s sizes after skips", {"-s", "xprefix", "prefix", "4", "0"}, "", "", 0},
