@@ -1,12 +1,20 @@
 // bytecheck's reports on generated files, checked against a byte-by-byte
 // reference computed here: the first difference with its line, the full -l
-// listing, and the EOF notice, for sizes around word and block boundaries.
+// listing, and the EOF notice, for sizes around word and block boundaries,
+// and for streams that deliver their bytes in pieces.
+#include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/files.h"
@@ -183,6 +191,109 @@ TEST(BytecheckReference, SkipsAndLimits) {
     expect_run(tag + ", pipe", with({"a", "-"}), dir.path(), reference_first("a", "-", d0, d1), b);
     expect_run(tag + ", pipe -l", with({"-l", "a", "-"}), dir.path(),
                reference_listing("a", "-", d0, d1, pipe_bound), b);
+  }
+}
+
+// Feeds DATA into the FIFO at PATH in pieces of the sizes in PIECES (in
+// turn), pausing after each so that the reader mostly finds one piece per
+// read. Gives up quietly when no reader comes or the reader goes away.
+void feed_in_pieces(std::string const &path, std::string const &data,
+                    std::vector<size_t> const &pieces) {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  int fd = -1;
+  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0) {
+    if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  for (size_t at = 0, k = 0; at < data.size(); k++) {
+    size_t n = std::min(pieces[k % pieces.size()], data.size() - at);
+    if (write(fd, data.data() + at, n) != static_cast<ssize_t>(n)) break;
+    at += n;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  close(fd);
+}
+
+// Streams on either side or both, delivered in pieces of uneven sizes: each
+// round compares only what both sides hold, and the rest is carried over at
+// any offset, so a difference or an end may fall anywhere in a held-over
+// stretch. The reports must be those of the same bytes in files.
+TEST(BytecheckReference, StreamsInPieces) {
+  scratch_dir dir;
+  std::mt19937 rng(23);
+  size_t const n = 9000;
+  std::string const base = random_text(rng, n);
+  std::vector<std::string> const others = {
+      base,
+      changed(base, {0}),
+      changed(base, {31, 32, 63, 64, 4095, 4096, 4097, 8191}),
+      changed(base, {n - 1}),
+      base.substr(0, 4096),
+      base.substr(0, 4133),
+      changed(base, {4000}).substr(0, 4100),
+      base + "tail\n",
+  };
+  std::vector<size_t> const pieces[2] = {{1, 31, 32, 33, 7, 63, 64, 65, 500},
+                                         {64, 3, 33, 1, 4097, 9, 32, 31, 200}};
+  std::string const fifo[2] = {dir / "fifo0", dir / "fifo1"};
+  for (auto const &f : fifo) ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
+  dir.write("base", base);
+  enum { FILE_THEN_STREAM, STREAM_THEN_FILE, TWO_STREAMS, STDIN_THEN_STREAM };
+  for (size_t v = 0; v < others.size(); v++) {
+    std::string const &other = others[v];
+    dir.write("other", other);
+    for (int layout : {FILE_THEN_STREAM, STREAM_THEN_FILE, TWO_STREAMS, STDIN_THEN_STREAM}) {
+      for (long long limit : {-1LL, 4097LL, 5000LL}) {
+        for (bool listing : {false, true}) {
+          std::string d0 = base, d1 = other;
+          std::vector<std::string> args;
+          if (listing) args.push_back("-l");
+          if (limit >= 0) {
+            args.push_back("-n");
+            args.push_back(std::to_string(limit));
+            d0 = d0.substr(0, static_cast<size_t>(limit));
+            d1 = d1.substr(0, static_cast<size_t>(limit));
+          }
+          bool const stream[2] = {layout != FILE_THEN_STREAM, layout != STREAM_THEN_FILE};
+          std::string names[2] = {stream[0] ? fifo[0] : "base", stream[1] ? fifo[1] : "other"};
+          std::string stdin_path;
+          if (layout == STDIN_THEN_STREAM) {
+            stdin_path = fifo[0];
+            names[0] = "-";
+          }
+          args.push_back(names[0]);
+          args.push_back(names[1]);
+          // Only a regular file bounds the listing width.
+          long long bound = limit >= 0 ? limit : INT64_MAX;
+          if (!stream[0]) bound = std::min(bound, static_cast<long long>(base.size()));
+          if (!stream[1]) bound = std::min(bound, static_cast<long long>(other.size()));
+          std::vector<std::thread> feeders;
+          if (stream[0]) feeders.emplace_back(feed_in_pieces, fifo[0], base, pieces[0]);
+          if (stream[1]) feeders.emplace_back(feed_in_pieces, fifo[1], other, pieces[1]);
+          std::string tag = "variant " + std::to_string(v) + ", layout " + std::to_string(layout) +
+                            ", limit " + std::to_string(limit) + (listing ? ", -l" : "");
+          run_options o;
+          o.args = args;
+          o.argv0 = "bytecheck";
+          o.cwd = dir.path();
+          o.stdin_path = stdin_path;
+          o.env = {"LC_ALL=C", "LANGUAGE"};
+          run_result r = run_program("bytecheck", o);
+          for (auto &t : feeders) t.join();
+          expected want = listing ? reference_listing(names[0], names[1], d0, d1, bound)
+                                  : reference_first(names[0], names[1], d0, d1);
+          EXPECT_FALSE(r.timed_out) << tag;
+          EXPECT_EQ(r.out, want.out) << tag;
+          EXPECT_EQ(r.err, want.err) << tag;
+          EXPECT_EQ(r.status, want.status) << tag;
+        }
+      }
+    }
   }
 }
 
