@@ -4,6 +4,7 @@
 // untranslated texts.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -278,13 +279,41 @@ TEST(L10n, MissingNewlineLineIsTranslated) {
   }
 }
 
-// A catalogue that is absent, empty, garbage or cut short in its header is
-// ignored: the texts are the untranslated ones. One cut short in its tables
-// passes the system's checks of the header, so there only the run itself
-// must survive: no crash, the same exit statuses.
+// The catalogue's 32-bit word at byte AT, in the little-endian order the
+// installed catalogue is written in on this machine.
+uint32_t word_at(std::string const &mo, size_t at) {
+  uint32_t word = 0;
+  for (int i = 3; i >= 0; i--) word = word << 8 | static_cast<unsigned char>(mo[at + i]);
+  return word;
+}
+
+void put_word(std::string &mo, size_t at, uint32_t word) {
+  for (int i = 0; i < 4; i++) mo[at + i] = static_cast<char>(word >> (8 * i));
+}
+
+// WHOLE with every translation's offset moved past the end of the file.
+std::string translations_past_end(std::string mo) {
+  uint32_t count = word_at(mo, 8), table = word_at(mo, 16);
+  for (uint32_t i = 0; i < count; i++)
+    put_word(mo, table + 8 * i + 4, static_cast<uint32_t>(mo.size() + 64));
+  return mo;
+}
+
+// WHOLE with the NUL after every translation overwritten.
+std::string translations_without_nul(std::string mo) {
+  uint32_t count = word_at(mo, 8), table = word_at(mo, 16);
+  for (uint32_t i = 0; i < count; i++)
+    mo[word_at(mo, table + 8 * i + 4) + word_at(mo, table + 8 * i)] = '#';
+  return mo;
+}
+
+// A catalogue that is absent, empty, garbage, cut short, or whose strings
+// run past its end is ignored: the texts are the untranslated ones, even
+// where the system's own checks of the header pass.
 TEST(L10n, BrokenCatalogueFallsBack) {
   REQUIRE_GERMAN();
   std::string const whole = read_file(catalogue);
+  ASSERT_EQ(word_at(whole, 0), 0x950412deu);
   struct broken_case {
     char const *language;
     bool install;
@@ -295,7 +324,9 @@ TEST(L10n, BrokenCatalogueFallsBack) {
       {"xx", true, "", true},
       {"zz", true, std::string(4096, '\xa5'), true},
       {"yy", true, whole.substr(0, 20), true},
-      {"ww", true, whole.substr(0, whole.size() / 2), false},
+      {"ww", true, whole.substr(0, whole.size() / 2), true},
+      {"vv", true, translations_past_end(whole), true},
+      {"uu", true, translations_without_nul(whole), true},
   };
   scratch_dir dir;
   dir.write("a", "one\n");
