@@ -407,31 +407,63 @@ TEST_F(BytecheckCli, UnreadableFile) {
   });
 }
 
-// Standard input on a terminal: lines arrive one read at a time and the
-// end-of-file character ends the input.
+// Standard input on a terminal, typed ahead into a pty whose slave end the
+// test holds open, so the terminal keeps its queued input and never reaches
+// its end unless the end-of-file character is typed. Lines arrive one read
+// at a time: a difference that has arrived is reported at once, and the
+// end-of-file character typed inside a skip ends that input (a terminal
+// would wait for a second one if read again). Hang detectors: a run that
+// waits for more input is killed by the time limit.
 TEST_F(BytecheckCli, TerminalInput) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
-  std::string slave_name = ptsname(master);
-  // Held open so that the terminal keeps its queued input.
-  int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  std::string typed = "abc\ndxf\n\x04";
-  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  run_options o;
-  o.args = {"same1", "-"};
-  o.argv0 = "bytecheck";
-  o.cwd = dir->path();
-  o.stdin_path = slave_name;
-  o.env = {"LC_ALL=C"};
-  o.timeout_seconds = 10;
-  run_result r = run_program("bytecheck", o);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.out, "same1 - differ: char 6, line 2\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 1);
-  close(slave);
-  close(master);
+  struct terminal_case {
+    char const *name;
+    std::string typed;
+    std::vector<std::string> args;
+    std::string out, err;
+    int status;
+  } const cases[] = {
+      {"ended by the end-of-file character",
+       "abc\ndxf\n\x04",
+       {"same1", "-"},
+       "same1 - differ: char 6, line 2\n",
+       "",
+       1},
+      {"difference before the end",
+       "abc\ndxf\n",
+       {"same1", "-"},
+       "same1 - differ: char 6, line 2\n",
+       "",
+       1},
+      {"end within the skip",
+       "ab\n\x04",
+       {"-i", "10:0", "-", "same1"},
+       "",
+       "bytecheck: EOF on -\n",
+       1},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
+    std::string slave_name = ptsname(master);
+    int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    ASSERT_EQ(write(master, c.typed.data(), c.typed.size()), static_cast<ssize_t>(c.typed.size()));
+    run_options o;
+    o.args = c.args;
+    o.argv0 = "bytecheck";
+    o.cwd = dir->path();
+    o.stdin_path = slave_name;
+    o.env = {"LC_ALL=C"};
+    o.timeout_seconds = 20;
+    run_result r = run_program("bytecheck", o);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+    close(slave);
+    close(master);
+  }
 }
 
 // Standard input a pipe whose writer stays open, as in (printf kkk?; sleep
@@ -460,59 +492,6 @@ TEST_F(BytecheckCli, PipeDifferenceBeforeTheWriterEnds) {
   EXPECT_EQ(r.out, "- k1 differ: char 4, line 1\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
-}
-
-// The same on a terminal: the typed lines are compared as they come, with
-// no end-of-file character yet. A hang detector as above.
-TEST_F(BytecheckCli, TerminalDifferenceBeforeTheEnd) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
-  std::string slave_name = ptsname(master);
-  int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  std::string typed = "abc\ndxf\n";
-  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  run_options o;
-  o.args = {"same1", "-"};
-  o.argv0 = "bytecheck";
-  o.cwd = dir->path();
-  o.stdin_path = slave_name;
-  o.env = {"LC_ALL=C"};
-  o.timeout_seconds = 20;
-  run_result r = run_program("bytecheck", o);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.out, "same1 - differ: char 6, line 2\n");
-  EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.status, 1);
-  close(slave);
-  close(master);
-}
-
-// The end-of-file character typed while a skip is still being read ends
-// that input: a terminal would wait for a second one if read again. A hang
-// detector as above.
-TEST_F(BytecheckCli, TerminalEndWithinTheSkip) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pty";
-  std::string slave_name = ptsname(master);
-  int slave = open(slave_name.c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  std::string typed = "ab\n\x04";
-  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  run_options o;
-  o.args = {"-i", "10:0", "-", "same1"};
-  o.argv0 = "bytecheck";
-  o.cwd = dir->path();
-  o.stdin_path = slave_name;
-  o.env = {"LC_ALL=C"};
-  o.timeout_seconds = 10;
-  run_result r = run_program("bytecheck", o);
-  EXPECT_FALSE(r.timed_out);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "bytecheck: EOF on -\n");
-  EXPECT_EQ(r.status, 1);
-  close(slave);
-  close(master);
 }
 
 TEST_F(BytecheckCli, ClosedOutput) {
