@@ -4,7 +4,7 @@
 # Run as: cmake -DPROGRAM=diff -DSOURCE_DIR=src/diff -DTEMPLATE=... \
 #   -DARGUMENTS=... -DOUTPUT=... -DOPTIONS_LIST=... -P gen_completion.cmake
 
-file(GLOB sources "${SOURCE_DIR}/*.cc")
+file(GLOB_RECURSE sources "${SOURCE_DIR}/*.cc")
 set(table "")
 set(short "")
 foreach(src IN LISTS sources)

@@ -14,7 +14,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$source_dir"
 sources=$(ls lib/*.cc lib/*.h)
-for program in $programs; do sources+=" $(ls src/$program/*.cc src/$program/*.h 2>/dev/null)"; done
+for program in $programs; do sources+=" $(find src/$program -name "*.cc" -o -name "*.h" | sort)"; done
 xgettext "$@" -o "$scratch/current.pot" $sources || exit 1
 msgfmt --check -o /dev/null po/de.po || exit 1
 if ! msgcmp po/de.po "$scratch/current.pot"; then

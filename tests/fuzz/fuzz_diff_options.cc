@@ -22,9 +22,9 @@
 #include "lib/error.h"
 #include "lib/startup.h"
 #include "src/diff/diff.h"
-#include "src/diff/messages.h"
-#include "src/diff/options.h"
-#include "src/diff/pairing.h"
+#include "src/diff/output/messages.h"
+#include "src/diff/cli/options.h"
+#include "src/diff/tree/pairing.h"
 #include "tests/fuzz/coverage_bounds.h"
 
 extern "C" {

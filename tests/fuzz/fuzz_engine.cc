@@ -19,15 +19,15 @@
 #include <vector>
 
 #include "lib/xalloc.h"
-#include "src/diff/color.h"
+#include "src/diff/output/color.h"
 #include "src/diff/diff.h"
-#include "src/diff/engine.h"
-#include "src/diff/formats.h"
-#include "src/diff/input.h"
-#include "src/diff/lines.h"
-#include "src/diff/output.h"
+#include "src/diff/engine/engine.h"
+#include "src/diff/formats/formats.h"
+#include "src/diff/input/input.h"
+#include "src/diff/lines/lines.h"
+#include "src/diff/output/output.h"
 #include "src/diff/test_hooks.h"
-#include "src/diff/two_files.h"
+#include "src/diff/pair/two_files.h"
 #include "tests/support/lines.h"
 
 // A failed check: say which, then abort so that libFuzzer keeps the input.

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "lib/xalloc.h"
-#include "src/diff/format_ifdef.h"
-#include "src/diff/output.h"
+#include "src/diff/formats/format_ifdef.h"
+#include "src/diff/output/output.h"
 
 #define CHECK(cond)                                                                            \
   do {                                                                                         \

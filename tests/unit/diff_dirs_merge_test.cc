@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "src/diff/dirs.h"
+#include "src/diff/tree/dirs.h"
 #include "tests/support/files.h"
 
 // This program's collation: the reverse of byte order, so that the locale

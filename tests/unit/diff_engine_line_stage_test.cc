@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "src/diff/diff.h"
-#include "src/diff/line_hash.h"
-#include "src/diff/lines.h"
+#include "src/diff/lines/line_hash.h"
+#include "src/diff/lines/lines.h"
 #include "src/diff/test_hooks.h"
 #include "tests/unit/diff_pair_fixture.h"
 

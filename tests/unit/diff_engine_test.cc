@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "src/diff/diff.h"
-#include "src/diff/engine.h"
+#include "src/diff/engine/engine.h"
 #include "tests/unit/diff_pair_fixture.h"
 
 namespace {

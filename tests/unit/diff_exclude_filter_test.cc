@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "src/diff/exclude.h"
+#include "src/diff/tree/exclude.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/diff/exclude.h"
+#include "src/diff/tree/exclude.h"
 #include "tests/support/files.h"
 
 namespace {

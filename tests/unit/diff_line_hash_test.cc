@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "src/diff/line_hash.h"
+#include "src/diff/lines/line_hash.h"
 
 namespace {
 

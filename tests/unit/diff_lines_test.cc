@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "src/diff/diff.h"
-#include "src/diff/lines.h"
+#include "src/diff/lines/lines.h"
 #include "tests/unit/diff_pair_fixture.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "lib/startup.h"
 #include "src/diff/diff.h"
-#include "src/diff/options.h"
-#include "src/diff/pairing.h"
+#include "src/diff/cli/options.h"
+#include "src/diff/tree/pairing.h"
 
 namespace {
 

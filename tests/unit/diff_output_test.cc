@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "src/diff/diff.h"
-#include "src/diff/formats.h"
-#include "src/diff/hunks.h"
-#include "src/diff/output.h"
+#include "src/diff/formats/formats.h"
+#include "src/diff/output/hunks.h"
+#include "src/diff/output/output.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "src/diff/diff.h"
-#include "src/diff/input.h"
-#include "src/diff/pairing.h"
-#include "src/diff/two_files.h"
+#include "src/diff/input/input.h"
+#include "src/diff/tree/pairing.h"
+#include "src/diff/pair/two_files.h"
 #include "tests/support/files.h"
 
 // Puts every setting the input, line and engine stages read back to the

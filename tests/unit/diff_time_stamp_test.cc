@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "src/diff/formats.h"
-#include "src/diff/settings.h"
+#include "src/diff/formats/formats.h"
+#include "src/diff/cli/settings.h"
 
 namespace {
 

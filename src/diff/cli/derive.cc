@@ -1,0 +1,115 @@
+// The settings that depend on several options, settled in one place once the
+// whole command line is read.
+#include <time.h>
+
+#include <clocale>
+
+#include "lib/error.h"
+#include "lib/quote.h"
+#include "lib/xalloc.h"
+#include "src/diff/alloc.h"
+#include "src/diff/output/color.h"
+#include "src/diff/diff.h"
+#include "src/diff/cli/options.h"
+
+// Side-by-side columns. The right column starts at a tab stop near the middle
+// of the width, leaving a three-column gutter; each half gets what fits.
+// REQUIRES: 0 < width, t <= MAX_COLUMNS, so no sum below can overflow.
+static void derive_columns(lin width, lin t) {
+  lin offset = (width + t + 3) / (2 * t) * t;
+  lin half = offset - 3 < width - offset ? offset - 3 : width - offset;
+  settings.sidemerge_half_width = half > 0 ? half : 0;
+  settings.sidemerge_column2_offset = settings.sidemerge_half_width ? offset : width;
+}
+
+static void derive_ifdef_formats(void) {
+  for (int i = LINE_UNCHANGED; i <= LINE_NEW; i++)
+    if (!settings.line_format[i]) settings.line_format[i] = "%l\n";
+  char const *changed = settings.group_format[GROUP_CHANGED];
+  if (!settings.group_format[GROUP_OLD])
+    settings.group_format[GROUP_OLD] = changed ? changed : "%<";
+  if (!settings.group_format[GROUP_NEW])
+    settings.group_format[GROUP_NEW] = changed ? changed : "%>";
+  if (!settings.group_format[GROUP_UNCHANGED]) settings.group_format[GROUP_UNCHANGED] = "%=";
+  if (!changed)
+    settings.group_format[GROUP_CHANGED] =
+        concat(settings.group_format[GROUP_OLD], settings.group_format[GROUP_NEW], "");
+}
+
+static bool derive_no_diff_means_no_output(void) {
+  switch (settings.output_style) {
+    case STYLE_IFDEF: {
+      char const *unchanged = settings.group_format[GROUP_UNCHANGED];
+      return !*unchanged ||
+             (strcmp(unchanged, "%=") == 0 && !*settings.line_format[LINE_UNCHANGED]);
+    }
+    case STYLE_SIDE_BY_SIDE:
+      return settings.suppress_common_lines;
+    default:
+      return true;
+  }
+}
+
+void derive_settings(int argc, char **argv, int first_operand) {
+  (void)argc;
+  if (settings.output_style == STYLE_UNSET) {
+    if (command_line.show_c_function) {
+      settings.output_style = STYLE_CONTEXT;
+      if (command_line.digit_context < 0) settings.context = 3;
+    } else {
+      settings.output_style = STYLE_NORMAL;
+    }
+  }
+
+  char const *time_locale = setlocale(LC_TIME, nullptr);
+  bool c_time = time_locale && (strcmp(time_locale, "C") == 0 || strcmp(time_locale, "POSIX") == 0);
+  settings.time_format = settings.output_style == STYLE_CONTEXT && c_time
+                             ? "%a %b %e %T %Y"
+                             : "%Y-%m-%d %H:%M:%S.%N %z";
+
+  // A digit option can lower the 3 of -c or -u, but not an explicit count.
+  lin digits = command_line.digit_context;
+  if (digits >= 0 &&
+      (settings.output_style == STYLE_CONTEXT || settings.output_style == STYLE_UNIFIED) &&
+      (settings.context < digits || (settings.context > digits && !command_line.explicit_context)))
+    settings.context = digits;
+
+  if (settings.tabsize == 0) settings.tabsize = 8;
+  if (command_line.width == 0) command_line.width = 130;
+  derive_columns(static_cast<lin>(command_line.width),
+                 settings.expand_tabs ? 1 : static_cast<lin>(settings.tabsize));
+
+  if (settings.horizon_lines < settings.context) settings.horizon_lines = settings.context;
+
+  summarize_regexp_list(&settings.function_regexp_list);
+  summarize_regexp_list(&settings.ignore_regexp_list);
+
+  if (settings.output_style == STYLE_IFDEF) derive_ifdef_formats();
+  settings.no_diff_means_no_output = derive_no_diff_means_no_output();
+  derive_colors();
+
+  settings.files_can_be_treated_as_binary = settings.brief && !settings.ignore_blank_lines &&
+                                            !settings.ignore_case && !settings.strip_trailing_cr &&
+                                            !settings.ignore_regexp_list.pattern_text &&
+                                            settings.ignore_white_space == WS_EXACT;
+
+  // The parser has moved the operands behind the options.
+  settings.switch_string = option_list(argv + 1, first_operand - 1);
+}
+
+char *option_list(char **words, int count) {
+  size_t size = 1;
+  for (int i = 0; i < count; i++) {
+    size_t word = shell_quote_buf(nullptr, 0, words[i]);
+    if (word >= SIZE_MAX - size - 1) xalloc_die();
+    size += 1 + word;
+  }
+  char *result = static_cast<char *>(xmalloc(size));
+  char *p = result;
+  for (int i = 0; i < count; i++) {
+    *p++ = ' ';
+    p += shell_quote_buf(p, size - (p - result), words[i]);
+  }
+  *p = '\0';
+  return result;
+}

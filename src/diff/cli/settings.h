@@ -1,0 +1,107 @@
+// Every run-wide setting of diff. Each is zero, false or null before option
+// parsing, written only while options are parsed and settings derived
+// (options.cc), and only read afterwards.
+#pragma once
+
+#include <regex.h>
+
+#include <cstdint>
+
+#include "src/diff/tree/exclude.h"
+
+typedef int64_t lin;  // a line count or line index
+
+// Widths and tab sizes above this are refused: the side-by-side column
+// arithmetic adds a width and a tab size and doubles a tab size, so each
+// must stay far enough below INT64_MAX for that to fit.
+#define MAX_COLUMNS (INT64_MAX / 4)
+
+enum output_style_value {
+  STYLE_UNSET = 0,
+  STYLE_NORMAL = 1,        // --normal, default
+  STYLE_CONTEXT = 2,       // -c, -C, --context, -p without a style
+  STYLE_UNIFIED = 3,       // -u, -U, --unified
+  STYLE_ED = 4,            // -e, --ed
+  STYLE_FORWARD_ED = 5,    // -f, --forward-ed
+  STYLE_RCS = 6,           // -n, --rcs
+  STYLE_IFDEF = 7,         // -D, --ifdef, line and group formats
+  STYLE_SIDE_BY_SIDE = 8,  // -y, --side-by-side, --sidemerge-merge-assist
+};
+
+// The order matters: options compare against WS_CHANGE.
+enum white_space_mode {
+  WS_EXACT = 0,                       // white space is significant
+  WS_TAB_EXPANSION = 1,               // -E
+  WS_TRAILING = 2,                    // -Z
+  WS_TAB_EXPANSION_AND_TRAILING = 3,  // -E -Z
+  WS_CHANGE = 4,                      // -b
+  WS_ALL = 5,                         // -w
+};
+
+// The joined -I or -F/-p patterns and the compiled pattern they fill.
+struct regexp_list {
+  char *pattern_text;           // patterns joined by "\\|", NUL ended; null while empty
+  size_t pattern_length;        // characters in pattern_text
+  size_t pattern_capacity;      // allocated size: a power of two, > pattern_length
+  bool has_several;             // a second pattern has been joined
+  re_pattern_buffer *compiled;  // function_regexp or ignore_regexp
+};
+
+// When the output is coloured.
+enum color_when_value {
+  COLOR_NEVER = 0,   // --color=never, default
+  COLOR_ALWAYS = 1,  // --color=always
+  COLOR_AUTO = 2,    // --color, --color=auto: standard output is a terminal, NO_COLOR unset or empty
+};
+
+enum line_format_index { LINE_UNCHANGED = 0, LINE_OLD = 1, LINE_NEW = 2 };
+enum group_format_index { GROUP_UNCHANGED = 0, GROUP_OLD = 1, GROUP_NEW = 2, GROUP_CHANGED = 3 };
+
+struct diff_settings {
+  output_style_value output_style = STYLE_UNSET;  // output format; style options, default normal
+  lin context = 0;               // context lines; -c -C -u -U, digit options, -p (3)
+  lin horizon_lines = 0;         // common lines kept around the middle; --horizon-lines, >= context
+  uint64_t tabsize = 0;          // tab stop distance; --tabsize, default 8; 1 to MAX_COLUMNS
+  lin sidemerge_half_width = 0;  // side by side: width of each half column (derived)
+  lin sidemerge_column2_offset = 0;  // side by side: column of the right half (derived)
+  white_space_mode ignore_white_space = WS_EXACT;  // -E -Z -b -w
+  bool ignore_case = false;                        // -i
+  bool ignore_blank_lines = false;                 // -B
+  bool strip_trailing_cr = false;                  // --strip-trailing-cr
+  bool text = false;                               // -a: never binary
+  bool brief = false;                              // -q
+  bool minimal = false;                            // -d: minimal edit script
+  bool speed_large_files = false;                  // -H: engine heuristic
+  bool expand_tabs = false;                        // -t
+  bool initial_tab = false;                        // -T
+  bool suppress_blank_empty = false;               // --suppress-blank-empty
+  bool left_column = false;                        // --left-column
+  bool suppress_common_lines = false;              // --suppress-common-lines
+  bool sidemerge_merge_assist = false;             // --sidemerge-merge-assist (hidden)
+  bool paginate = false;                           // -l: through the paginator
+  color_when_value color_when = COLOR_NEVER;       // --color[=WHEN]
+  bool color_output = false;  // escape sequences colour the output (derived from --color)
+  bool no_dereference_symlinks = false;            // --no-dereference
+  bool ignore_file_name_case = false;              // --[no-]ignore-file-name-case
+  char const *file_label[2] = {};                  // -L, --label: shown instead of names
+  char const *starting_file = nullptr;             // -S: first directory entry compared
+  exclude *excluded = nullptr;                     // -x, -X: names left out of directory walks
+  char const *time_format = nullptr;       // header time format (derived from style and LC_TIME)
+  char const *line_format[3] = {};         // unchanged, old, new line formats
+  char const *group_format[4] = {};        // unchanged, old, new, changed group formats
+  re_pattern_buffer function_regexp = {};  // -F, -p: function-line pattern
+  re_pattern_buffer ignore_regexp = {};    // -I: ignorable-line pattern
+  regexp_list function_regexp_list = {};   // the -F/-p patterns
+  regexp_list ignore_regexp_list = {};     // the -I patterns
+  char *switch_string = nullptr;           // the option words, shell-quoted (derived)
+  bool no_diff_means_no_output = false;    // identical files print nothing (derived)
+  bool files_can_be_treated_as_binary = false;  // bytes can settle the answer (derived)
+  bool new_file = false;                        // -N: absent files are empty
+  bool unidirectional_new_file = false;         // -P: absent first files are empty
+  bool recursive = false;                       // -r
+  bool report_identical_files = false;          // -s
+};
+
+// The one record of them; `settings = {}` puts it back to its state before
+// option parsing.
+extern diff_settings settings;

@@ -1,0 +1,252 @@
+// The context and unified formats: nearby changes grouped into hunks, each
+// shown with up to `context` unchanged lines around it. Context hunks list
+// the old lines ("!", "-") and then the new ("!", "+"); unified hunks
+// interleave "-" and "+" lines between " " lines under one "@@" range line.
+#include <cctype>
+#include <cinttypes>
+#include <climits>
+
+#include "src/diff/output/color.h"
+#include "src/diff/diff.h"
+#include "src/diff/formats/formats.h"
+#include "src/diff/output/hunks.h"
+#include "src/diff/output/output.h"
+
+namespace {
+
+constexpr lin lin_max = INT64_MAX;
+
+// The -p/-F pattern and the -I pattern exist once one was given.
+bool function_regexp_present() {
+  return settings.function_regexp_list.pattern_text != nullptr &&
+         settings.function_regexp.buffer != nullptr;
+}
+bool ignore_regexp_present() {
+  return settings.ignore_regexp_list.pattern_text != nullptr &&
+         settings.ignore_regexp.buffer != nullptr;
+}
+
+// Widens [*first, *last] of FILE by `context` lines, clamped to the
+// recorded lines. Written so that a huge context cannot overflow.
+void widen_range(input_file const *file, lin *first, lin *last) {
+  lin lowest = -file->prefix_lines;
+  *first = *first - lowest <= settings.context ? lowest : *first - settings.context;
+  *last = *last < file->valid_lines - settings.context ? *last + settings.context
+                                                       : file->valid_lines - 1;
+}
+
+}  // namespace
+
+lin find_function_last_search;
+lin find_function_last_match;
+
+void mark_ignorable(input_file const sides[2], change_record *script) {
+  while (script) {
+    change_record *next = script->link;
+    lin first0, last0, first1, last1;
+    script->link = nullptr;
+    script->ignore = !analyze_hunk(sides, script, &first0, &last0, &first1, &last1);
+    script->link = next;
+    script = next;
+  }
+}
+
+void print_context_script(input_file const sides[2], change_record *script, bool unified) {
+  if (settings.ignore_blank_lines || ignore_regexp_present()) {
+    mark_ignorable(sides, script);
+  } else {
+    for (change_record *e = script; e; e = e->link) e->ignore = false;
+  }
+  find_function_last_search = -sides[0].prefix_lines;
+  find_function_last_match = lin_max;
+  print_script(sides, script, find_hunk, unified ? print_unidiff_hunk : print_context_hunk);
+}
+
+change_record *find_hunk(change_record *start) {
+  // Two changes share a hunk when their context regions touch: a gap of at
+  // most 2 * context lines. Beyond 2^62 the doubling would overflow, and
+  // every gap is below the cap anyway.
+  lin threshold = settings.context > INT64_MAX / 2 ? lin_max : 2 * settings.context + 1;
+  lin ignorable_threshold = settings.context;
+  change_record *current = start;
+  for (;;) {
+    lin top0 = current->line0 + current->deleted;
+    change_record *next = current->link;
+    if (!next) return current;
+    lin limit = current->ignore || next->ignore ? ignorable_threshold : threshold;
+    // The gap is the same on both sides: next->line1 - top1 == next->line0 - top0.
+    if (!(next->line0 - top0 < limit)) return current;
+    current = next;
+  }
+}
+
+char const *find_function(char const *const *linep, lin start) {
+  lin previous = find_function_last_search;
+  find_function_last_search = start;
+  for (lin i = start - 1; i >= previous; i--) {
+    char const *line = linep[i];
+    size_t length = linep[i + 1] - line;
+    // The line's newline is not part of the searched text.
+    if (length && line[length - 1] == '\n') length--;
+    if (length > INT_MAX) length = INT_MAX;
+    int len = static_cast<int>(length);
+    if (re_search(&settings.function_regexp, line, len, 0, len, nullptr) >= 0) {
+      find_function_last_match = i;
+      return line;
+    }
+  }
+  // An earlier hunk's function line still applies when nothing new matched.
+  return find_function_last_match != lin_max ? linep[find_function_last_match] : nullptr;
+}
+
+void print_context_function(FILE *out, char const *function) {
+  // REQUIRES: the line ends in a newline within the buffer; a last line
+  // without one still has the appended newline behind it.
+  putc_unlocked(' ', out);
+  char const *p = function;
+  while (*p != '\n' && isspace(static_cast<unsigned char>(*p))) p++;
+  char const *limit = p;
+  while (limit - p < 40 && *limit != '\n') limit++;
+  while (limit > p && isspace(static_cast<unsigned char>(limit[-1]))) limit--;
+  if (limit == p) return;
+  start_color(out, COLOR_FUNCTION);
+  fwrite_unlocked(p, 1, limit - p, out);
+  end_color(out, COLOR_FUNCTION);
+}
+
+void print_context_number_range(input_file const *file, lin a, lin b) {
+  lin ta, tb;
+  translate_range(file, a, b, &ta, &tb);
+  if (tb > ta)
+    fprintf(outfile, "%" PRId64 ",%" PRId64, ta, tb);
+  else
+    fprintf(outfile, "%" PRId64, tb);
+}
+
+void print_unidiff_number_range(input_file const *file, lin a, lin b) {
+  lin ta, tb;
+  translate_range(file, a, b, &ta, &tb);
+  if (tb > ta)
+    fprintf(outfile, "%" PRId64 ",%" PRId64, ta, tb - ta + 1);
+  else if (tb == ta)
+    fprintf(outfile, "%" PRId64, tb);
+  else
+    fprintf(outfile, "%" PRId64 ",0", tb);
+}
+
+// Analyses a hunk and widens it by its context; finds its function line.
+// Returns the hunk kind; 0 means nothing is to be printed.
+static int prepare_hunk(input_file const sides[2], change_record *hunk, lin *first0, lin *last0,
+                        lin *first1, lin *last1, char const **function) {
+  int kind = analyze_hunk(sides, hunk, first0, last0, first1, last1);
+  if (!kind) return 0;
+  widen_range(&sides[0], first0, last0);
+  widen_range(&sides[1], first1, last1);
+  *function = function_regexp_present() ? find_function(sides[0].line_starts, *first0) : nullptr;
+  begin_output(sides);
+  return kind;
+}
+
+void print_context_hunk(input_file const sides[2], change_record *hunk) {
+  lin first0, last0, first1, last1;
+  char const *function;
+  int kind = prepare_hunk(sides, hunk, &first0, &last0, &first1, &last1, &function);
+  if (!kind) return;
+  FILE *out = outfile;
+
+  start_color(out, COLOR_RANGE);
+  fputs_unlocked("***************", out);
+  end_color(out, COLOR_RANGE);
+  if (function) print_context_function(out, function);
+  putc_unlocked('\n', out);
+  start_color(out, COLOR_RANGE);
+  fputs_unlocked("*** ", out);
+  print_context_number_range(&sides[0], first0, last0);
+  fputs_unlocked(" ****", out);
+  end_color(out, COLOR_RANGE);
+  putc_unlocked('\n', out);
+
+  if (kind & HUNK_DELETES) {
+    change_record *next = hunk;
+    char const *const *lines = sides[0].line_starts;
+    for (lin i = first0; i <= last0; i++) {
+      while (next && next->line0 + next->deleted <= i) next = next->link;
+      if (next && next->line0 <= i)
+        print_1_colored_line(COLOR_REMOVED, next->inserted > 0 ? "!" : "-", &lines[i]);
+      else
+        print_1_line(" ", &lines[i]);
+    }
+  }
+
+  start_color(out, COLOR_RANGE);
+  fputs_unlocked("--- ", out);
+  print_context_number_range(&sides[1], first1, last1);
+  fputs_unlocked(" ----", out);
+  end_color(out, COLOR_RANGE);
+  putc_unlocked('\n', out);
+
+  if (kind & HUNK_INSERTS) {
+    change_record *next = hunk;
+    char const *const *lines = sides[1].line_starts;
+    for (lin i = first1; i <= last1; i++) {
+      while (next && next->line1 + next->inserted <= i) next = next->link;
+      if (next && next->line1 <= i)
+        print_1_colored_line(COLOR_ADDED, next->deleted > 0 ? "!" : "+", &lines[i]);
+      else
+        print_1_line(" ", &lines[i]);
+    }
+  }
+}
+
+// Writes the unified flag of one changed line: the mark, then a tab under
+// --initial-tab unless the line is empty and --suppress-blank-empty holds.
+static void put_unidiff_flag(FILE *out, char mark, char const *line) {
+  putc_unlocked(mark, out);
+  if (settings.initial_tab && !(settings.suppress_blank_empty && *line == '\n'))
+    putc_unlocked('\t', out);
+}
+
+void print_unidiff_hunk(input_file const sides[2], change_record *hunk) {
+  lin first0, last0, first1, last1;
+  char const *function;
+  if (!prepare_hunk(sides, hunk, &first0, &last0, &first1, &last1, &function)) return;
+  FILE *out = outfile;
+
+  start_color(out, COLOR_RANGE);
+  fputs_unlocked("@@ -", out);
+  print_unidiff_number_range(&sides[0], first0, last0);
+  fputs_unlocked(" +", out);
+  print_unidiff_number_range(&sides[1], first1, last1);
+  fputs_unlocked(" @@", out);
+  end_color(out, COLOR_RANGE);
+  if (function) print_context_function(out, function);
+  putc_unlocked('\n', out);
+
+  char const *const *lines0 = sides[0].line_starts;
+  char const *const *lines1 = sides[1].line_starts;
+  change_record *next = hunk;
+  lin i = first0, j = first1;
+  while (i <= last0 || j <= last1) {
+    if (!next || i < next->line0) {
+      // Unchanged lines come from file 0, even where the ignore options
+      // made differing text of file 1 compare equal.
+      if (!(settings.suppress_blank_empty && *lines0[i] == '\n'))
+        putc_unlocked(settings.initial_tab ? '\t' : ' ', out);
+      print_1_line(nullptr, &lines0[i]);
+      i++;
+      j++;
+    } else {
+      for (lin k = 0; k < next->deleted; k++, i++) {
+        start_color(out, COLOR_REMOVED);
+        put_unidiff_flag(out, '-', lines0[i]);
+        print_1_colored_line(COLOR_REMOVED, nullptr, &lines0[i]);
+      }
+      for (lin k = 0; k < next->inserted; k++, j++) {
+        start_color(out, COLOR_ADDED);
+        put_unidiff_flag(out, '+', lines1[j]);
+        print_1_colored_line(COLOR_ADDED, nullptr, &lines1[j]);
+      }
+      next = next->link;
+    }
+  }
+}

@@ -1,0 +1,108 @@
+// The if-then-else output: both files merged into one text, each run of
+// unchanged, deleted, inserted or changed lines written through its group
+// template, and each line of a run through its line template (-D NAME makes
+// templates that bracket changes in #ifndef NAME / #else / #endif).
+#include "src/diff/formats/format_ifdef.h"
+
+#include "src/diff/formats/formats.h"
+#include "src/diff/output/hunks.h"
+#include "src/diff/output/output.h"
+
+// The first line of each file not yet printed.
+static lin next_line0;
+static lin next_line1;
+
+// Writes lines [FROM, UPTO) of FILE as they stand, in one block.
+static void write_lines(FILE *out, input_file const *file, lin from, lin upto) {
+  char const *base = file->line_starts[from];
+  fwrite_unlocked(base, 1, static_cast<size_t>(file->line_starts[upto] - base), out);
+}
+
+void print_ifdef_lines(FILE *out, char const *format, line_group const *group) {
+  if (!out || !*format || group->from >= group->upto) return;
+  input_file const *file = group->file;
+  // Whole files pass through the two commonest templates, so they go out in
+  // one block instead of line by line.
+  if (!settings.expand_tabs) {
+    if (strcmp(format, "%l\n") == 0) {
+      write_lines(out, file, group->from, group->upto);
+      // Only the last line of a file can lack its newline; it can even be
+      // empty, when --strip-trailing-cr took a lone carriage return.
+      if (!line_has_newline(&file->line_starts[group->upto - 1])) putc_unlocked('\n', out);
+      return;
+    }
+    if (strcmp(format, "%L") == 0) {
+      write_lines(out, file, group->from, group->upto);
+      return;
+    }
+  }
+
+  for (lin n = group->from; n < group->upto; n++) {
+    char const *line = file->line_starts[n];
+    char const *limit = file->line_starts[n + 1];
+    for (char const *f = format; *f;) {
+      char c = *f++;
+      if (c == '%') {
+        switch (*f) {
+          case 'L':
+            output_1_line(line, limit, nullptr, nullptr);
+            f++;
+            continue;
+          case 'l':
+            output_1_line(line, limit - line_has_newline(&file->line_starts[n]), nullptr, nullptr);
+            f++;
+            continue;
+          case '%':
+            f++;
+            break;
+          default: {
+            char const *next = do_printf_spec(out, f - 1, file, n, nullptr);
+            // A malformed directive is its '%' alone, the rest is text.
+            if (next) {
+              f = next;
+              continue;
+            }
+            break;
+          }
+        }
+      }
+      putc_unlocked(c, out);
+    }
+  }
+}
+
+// Interprets FORMAT for lines [BEG0, END0) of side 0 and [BEG1, END1) of
+// side 1.
+static void format_ifdef(input_file const sides[2], char const *format, lin beg0, lin end0,
+                         lin beg1, lin end1) {
+  line_group const groups[2] = {{&sides[0], beg0, end0}, {&sides[1], beg1, end1}};
+  format_group(outfile, format, '\0', groups);
+}
+
+// The unchanged lines before the hunk, then the hunk. An ignorable hunk
+// prints nothing now: its lines become part of the next unchanged run.
+static void print_ifdef_hunk(input_file const sides[2], change_record *hunk) {
+  lin first0, last0, first1, last1;
+  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
+  if (!kind) return;
+  begin_output(sides);
+  if (next_line0 < first0 || next_line1 < first1)
+    format_ifdef(sides, settings.group_format[GROUP_UNCHANGED], next_line0, first0, next_line1,
+                 first1);
+  next_line0 = last0 + 1;
+  next_line1 = last1 + 1;
+  format_ifdef(sides, settings.group_format[kind], first0, last0 + 1, first1, last1 + 1);
+}
+
+// REQUIRES: every line of the common prefix is in the line tables whenever
+// the unchanged templates can print lines.
+void print_ifdef_script(input_file const sides[2], change_record *script) {
+  // The common prefix has the same length in both files.
+  next_line0 = next_line1 = -sides[0].prefix_lines;
+  print_script(sides, script, find_change, print_ifdef_hunk);
+  if (next_line0 < sides[0].valid_lines || next_line1 < sides[1].valid_lines) {
+    begin_output(sides);
+    format_ifdef(sides, settings.group_format[GROUP_UNCHANGED], next_line0, sides[0].valid_lines,
+                 next_line1, sides[1].valid_lines);
+  }
+}

@@ -1,0 +1,123 @@
+// Reading each side of a pair whole into one buffer, and the binary test:
+// a pair is compared as bytes when the first block of either side holds a
+// NUL byte.
+
+#include "src/diff/input/input.h"
+
+#include <sys/stat.h>
+#include <sys/vfs.h>
+
+#include <cstdint>
+
+#include "lib/block_read.h"
+#include "lib/xalloc.h"
+#include "src/diff/diff.h"
+#include "src/diff/lines/line_tables.h"
+#include "src/diff/lines/lines.h"
+#include "src/diff/output/messages.h"
+
+// File systems whose sizes are made up: process and kernel information
+// that is produced as it is read.
+static bool made_up_sizes(long type) {
+  static long const types[] = {
+      0x9fa0,      // proc
+      0x62656572,  // sysfs
+      0x64626720,  // debugfs
+      0x74726163,  // tracefs
+      0x73636673,  // securityfs
+      0x27e0eb,    // cgroup
+      0x63677270,  // cgroup2
+      0x62656570,  // configfs
+      0xcafe4a11,  // bpf
+      0xde5e81e4,  // efivarfs
+      0x6165676c,  // pstore
+      0x42494e4d,  // binfmt_misc
+  };
+  for (long t : types)
+    if (type == t) return true;
+  return false;
+}
+
+bool size_is_known(input_file const *side) {
+  if (side->desc == FD_ABSENT) return true;
+  // Such file systems report 0 for most of their files, and one we do not
+  // know may do the same; a truly empty file costs one read to confirm.
+  if (!S_ISREG(side->stat.st_mode) || side->stat.st_size == 0) return false;
+  struct statfs fs;
+  int r = side->desc >= 0 ? fstatfs(side->desc, &fs) : statfs(side->name, &fs);
+  return r == 0 && !made_up_sizes(static_cast<long>(fs.f_type));
+}
+
+void file_block_read(input_file *file, size_t size) {
+  if (size == 0 || file->at_eof) return;
+  size_t count = block_read(file->desc, file->buffer + file->byte_count, size);
+  if (count == SIZE_FAILURE) pfatal_with_name(file->name);
+  file->byte_count += count;
+  file->at_eof = count < size;
+}
+
+bool sip(input_file *file, bool skip_test) {
+  file->byte_count = 0;
+  file->at_eof = false;
+  if (file->desc < 0) {
+    file->buffer_size = 8;
+    file->buffer = static_cast<char *>(xmalloc(file->buffer_size));
+    return false;
+  }
+  // A whole number of words, so that the prefix scan can compare words.
+  file->buffer_size =
+      buffer_lcm(8, file->stat.st_blksize > 0 ? file->stat.st_blksize : 0, INT64_MAX - 16);
+  file->buffer = static_cast<char *>(xmalloc(file->buffer_size));
+  if (skip_test) return false;
+  file_block_read(file, file->buffer_size);
+  return memchr(file->buffer, 0, file->byte_count) != nullptr;
+}
+
+static void resize_buffer(input_file *file, size_t size) {
+  file->buffer = static_cast<char *>(xrealloc(file->buffer, size));
+  if (size > file->buffer_size) advise_huge_pages(file->buffer, size);
+  file->buffer_size = size;
+}
+
+void slurp(input_file *file) {
+  if (file->desc < 0) return;
+  if (S_ISREG(file->stat.st_mode)) {
+    size_t s = file->stat.st_size;
+    // Room for the data, an appended newline, eight zero bytes and a
+    // sentinel, in whole words.
+    size_t c = (s & ~static_cast<size_t>(7)) + 16;
+    if (c < s || c >= static_cast<size_t>(INT64_MAX)) xalloc_die();
+    if (file->buffer_size < c) resize_buffer(file, c);
+    if (file->byte_count <= s) {
+      // One byte more than the size tells a file that grew meanwhile.
+      file_block_read(file, s + 1 - file->byte_count);
+      if (file->byte_count <= s) return;
+    }
+  }
+  file_block_read(file, file->buffer_size - file->byte_count);
+  if (file->byte_count == 0) return;
+  while (file->byte_count == file->buffer_size) {
+    if (file->buffer_size > static_cast<size_t>(INT64_MAX / 2 - 8)) xalloc_die();
+    resize_buffer(file, 2 * file->buffer_size);
+    file_block_read(file, file->buffer_size - file->byte_count);
+  }
+  resize_buffer(file, (file->byte_count + 16) & ~static_cast<size_t>(7));
+}
+
+bool read_files(input_file sides[2], bool pretend_binary) {
+  bool skip = settings.text || pretend_binary;
+  // Side 0 always gets its first buffer: the byte comparison reads on
+  // from it.
+  bool binary = sip(&sides[0], skip) || pretend_binary;
+  if (sides[1].desc == sides[0].desc) {
+    sides[1].buffer = sides[0].buffer;
+    sides[1].buffer_size = sides[0].buffer_size;
+    sides[1].byte_count = sides[0].byte_count;
+    sides[1].at_eof = sides[0].at_eof;
+  } else {
+    binary |= sip(&sides[1], binary || skip);
+  }
+  if (binary) return true;
+  read_lines(sides);
+  return false;
+}

@@ -1,0 +1,234 @@
+// The output channel of one file pair: standard output, or a pipe into the
+// paginator (paginator.cc); the pair header of recursive runs; and the
+// quoting of file names in headers. Every format printer writes through
+// `outfile`.
+#include "src/diff/output/output.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <climits>
+
+#include "lib/error.h"
+#include "lib/xalloc.h"
+#include "src/diff/output/color.h"
+#include "src/diff/diff.h"
+#include "src/diff/formats/formats.h"
+
+FILE *outfile;
+char const change_letter[4] = {0, 'd', 'a', 'c'};
+
+static char const *current_name0;
+static char const *current_name1;
+static bool currently_recursive;
+// Standard output was left inside a row: a pair may end so (side by side,
+// both last lines incomplete), but whatever follows on standard output, the
+// next pair's header or rows or a notice, starts on a line of its own
+// instead of being glued onto that row. A paginator's pipe ends with its
+// pair, and the pair's output stays as it was printed.
+static bool stdout_line_open;
+
+void note_open_line(void) {
+  if (outfile == stdout) stdout_line_open = true;
+}
+
+void close_open_line(void) {
+  if (stdout_line_open) {
+    putc_unlocked('\n', stdout);
+    stdout_line_open = false;
+  }
+}
+
+void prepare_stdout(void) {
+  static bool done;
+  if (done) return;
+  done = true;
+  // Big blocks keep large outputs to few system calls; a terminal keeps
+  // its line buffering so output appears as it is produced.
+  static char stdout_buffer[1 << 17];
+  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+}
+
+void setup_output(char const *name0, char const *name1, bool recursive_pair) {
+  prepare_stdout();
+  current_name0 = name0;
+  current_name1 = name1;
+  currently_recursive = recursive_pair;
+  outfile = nullptr;
+}
+
+int c_escape_char(unsigned char c) {
+  switch (c) {
+    case 7:
+      return 'a';
+    case 8:
+      return 'b';
+    case 9:
+      return 't';
+    case 10:
+      return 'n';
+    case 11:
+      return 'v';
+    case 12:
+      return 'f';
+    case 13:
+      return 'r';
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    default:
+      return c < 32 || c >= 128;
+  }
+}
+
+char const *c_escape(char const *text) {
+  size_t length = 0, extra = 0;
+  bool has_space = false;
+  for (char const *p = text; *p; p++, length++) {
+    int e = c_escape_char(static_cast<unsigned char>(*p));
+    has_space |= *p == ' ';
+    extra += e == 1 ? 3 : e != 0;
+  }
+  if (!has_space && extra == 0) return text;
+
+  char *result = static_cast<char *>(xmalloc(length + extra + 3));
+  char *q = result;
+  *q++ = '"';
+  for (char const *p = text; *p; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    int e = c_escape_char(c);
+    if (e == 0) {
+      *q++ = static_cast<char>(c);
+    } else if (e == 1) {
+      *q++ = '\\';
+      *q++ = static_cast<char>('0' + (c >> 6));
+      *q++ = static_cast<char>('0' + ((c >> 3) & 7));
+      *q++ = static_cast<char>('0' + (c & 7));
+    } else {
+      *q++ = '\\';
+      *q++ = static_cast<char>(e);
+    }
+  }
+  *q++ = '"';
+  *q = '\0';
+  return result;
+}
+
+void begin_output(input_file const sides[2]) {
+  if (outfile) return;
+  close_open_line();
+
+  char const *names[2] = {c_escape(current_name0), c_escape(current_name1)};
+  char const *switches = settings.switch_string ? settings.switch_string : "";
+  size_t size = 4 + strlen(switches) + 1 + strlen(names[0]) + 1 + strlen(names[1]) + 1;
+  char *header = static_cast<char *>(xmalloc(size));
+  snprintf(header, size, "diff%s %s %s", switches, names[0], names[1]);
+
+  if (settings.paginate) {
+    outfile = open_paginator(header);
+  } else {
+    outfile = stdout;
+    if (currently_recursive) {
+      start_color(stdout, COLOR_HEADER);
+      put_text_in_color(stdout, COLOR_HEADER, header);
+      end_color(stdout, COLOR_HEADER);
+      putchar('\n');
+    }
+  }
+  free(header);
+
+  if (settings.output_style == STYLE_CONTEXT || settings.output_style == STYLE_UNIFIED)
+    print_context_header(sides, names, settings.output_style == STYLE_UNIFIED);
+
+  if (names[0] != current_name0) free(const_cast<char *>(names[0]));
+  if (names[1] != current_name1) free(const_cast<char *>(names[1]));
+}
+
+void finish_output(void) {
+  if (outfile && outfile != stdout) close_paginator(outfile);
+  outfile = nullptr;
+}
+
+// Writes the bytes of one line; with tab expansion, tabs become spaces up
+// to the next stop, and a carriage return inside the line starts a new
+// visual line, so the flag is repeated after it.
+void output_1_line(char const *base, char const *limit, char const *flag_format,
+                   char const *line_flag) {
+  FILE *out = outfile;
+  if (!settings.expand_tabs) {
+    fwrite_unlocked(base, 1, static_cast<size_t>(limit - base), out);
+    return;
+  }
+  uint64_t column = 0;
+  for (char const *p = base; p < limit; p++) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    switch (c) {
+      case '\t': {
+        uint64_t spaces = settings.tabsize - column % settings.tabsize;
+        column += spaces;
+        while (spaces--) putc_unlocked(' ', out);
+        break;
+      }
+      case '\r':
+        putc_unlocked(c, out);
+        if (flag_format && p + 1 < limit && p[1] != '\n') fprintf(out, flag_format, line_flag);
+        column = 0;
+        break;
+      case '\b':
+        if (column == 0) break;
+        putc_unlocked(c, out);
+        column--;
+        break;
+      default:
+        putc_unlocked(c, out);
+        column += isprint(c) != 0;
+        break;
+    }
+  }
+}
+
+// Writes LINE_FLAG before a line starting at BASE; returns the format that
+// repeats it after a carriage return, or null when there is no flag.
+static char const *put_line_flag(FILE *out, char const *line_flag, char const *base) {
+  if (!line_flag || !*line_flag) return nullptr;
+  if (settings.suppress_blank_empty && *base == '\n') {
+    // An empty line gets the flag alone, and a flag that is a lone space
+    // gets nothing, so no line ends in white space.
+    fputs_unlocked(line_flag + (*line_flag == ' '), out);
+  } else {
+    fputs_unlocked(line_flag, out);
+    putc_unlocked(settings.initial_tab ? '\t' : ' ', out);
+  }
+  return settings.initial_tab ? "%s\t" : "%s ";
+}
+
+static void put_no_newline_marker(FILE *out) {
+  fprintf(out, "\n\\ %s\n", _("No newline at end of file"));
+}
+
+void print_1_line(char const *line_flag, char const *const *line) {
+  char const *base = line[0], *limit = line[1];
+  FILE *out = outfile;
+  char const *flag_format = put_line_flag(out, line_flag, base);
+  output_1_line(base, limit, flag_format, line_flag);
+  if ((!line_flag || *line_flag) && !line_has_newline(line)) put_no_newline_marker(out);
+}
+
+void print_1_colored_line(color_role role, char const *line_flag, char const *const *line) {
+  if (!settings.color_output) {
+    print_1_line(line_flag, line);
+    return;
+  }
+  char const *base = line[0], *limit = line[1];
+  FILE *out = outfile;
+  if (line_flag) start_color(out, role);
+  char const *flag_format = put_line_flag(out, line_flag, base);
+  bool newline = line_has_newline(line);
+  output_1_line(base, limit - newline, flag_format, line_flag);
+  end_color(out, role);
+  if (newline)
+    putc_unlocked('\n', out);
+  else if (!line_flag || *line_flag)
+    put_no_newline_marker(out);
+}

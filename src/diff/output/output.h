@@ -1,0 +1,45 @@
+// The output channel of one pair (output.cc, paginator.cc) and the
+// printing of lines and names.
+#pragma once
+
+#include <cstdio>
+
+#include "src/diff/output/color.h"
+#include "src/diff/diff.h"
+
+extern FILE *outfile;
+extern char const change_letter[4];
+// Gives standard output a large buffer when it is not a terminal; called
+// before the first notice or pair is printed. Safe to call again.
+void prepare_stdout(void);
+void setup_output(char const *name0, char const *name1, bool recursive_pair);
+void begin_output(input_file const sides[2]);
+void finish_output(void);
+// The pair's output ends inside a line; on standard output, whatever comes
+// next starts with the newline that ends it (close_open_line).
+void note_open_line(void);
+void close_open_line(void);
+// Whether LINE (a line table position) ends with its newline. Only the
+// last line of a file can lack one, and that line can be empty: once
+// --strip-trailing-cr has taken a lone final carriage return, nothing is
+// left before the appended newline that the line's end excludes. The byte
+// before such a line's end is the previous line's newline, or no byte of
+// the buffer at all, so an empty line never counts as complete.
+inline bool line_has_newline(char const *const *line) {
+  return line[1] != line[0] && line[1][-1] == '\n';
+}
+void print_1_line(char const *line_flag, char const *const *line);
+// Prints LINE as print_1_line does; while colours are on, in ROLE's colour,
+// opened before LINE_FLAG and closed before the line's newline. With a null
+// LINE_FLAG the caller has opened the colour and written its own flag.
+void print_1_colored_line(color_role role, char const *line_flag, char const *const *line);
+void output_1_line(char const *base, char const *limit, char const *flag_format,
+                   char const *line_flag);
+int c_escape_char(unsigned char c);
+char const *c_escape(char const *text);
+
+// ---- paginator.cc
+// Starts the paginator with HEADER as its title; returns the pipe into it.
+FILE *open_paginator(char const *header);
+// Closes OUT and waits for the paginator; ends the run when it failed.
+void close_paginator(FILE *out);

@@ -1,0 +1,203 @@
+// The run of one pair of ordinary files: a byte comparison when bytes can
+// settle the answer, else lines through the engine, then a one-line report
+// or the differences in the chosen style. Everything is released here.
+
+#include "src/diff/pair/two_files.h"
+
+#include <cstdint>
+
+#include "lib/block_read.h"
+#include "lib/error.h"
+#include "lib/xalloc.h"
+#include "src/diff/alloc.h"
+#include "src/diff/diff.h"
+#include "src/diff/engine/engine.h"
+#include "src/diff/formats/formats.h"
+#include "src/diff/output/hunks.h"
+#include "src/diff/input/input.h"
+#include "src/diff/output/messages.h"
+#include "src/diff/output/output.h"
+
+static char const *side_label(input_file const sides[2], int i) {
+  return settings.file_label[i] ? settings.file_label[i] : sides[i].name;
+}
+
+int briefly_report(int changes, input_file const sides[2]) {
+  if (changes == 0) return EXIT_SAME;
+  if (settings.brief) {
+    message("Files %s and %s differ\n", side_label(sides, 0), side_label(sides, 1));
+    return changes;
+  }
+  message("Binary files %s and %s differ\n", side_label(sides, 0), side_label(sides, 1));
+  return EXIT_TROUBLE;
+}
+
+// 1 when the two files' bytes differ, else 0. Continues from the first
+// blocks the binary test left in the buffers.
+static int compare_bytes(input_file sides[2]) {
+  if (sides[0].stat.st_size != sides[1].stat.st_size && size_is_known(&sides[0]) &&
+      size_is_known(&sides[1]))
+    return 1;
+  if (sides[0].desc == sides[1].desc) return 0;
+
+  size_t const limit = INT64_MAX - 1;
+  size_t block = buffer_lcm(8,
+                            buffer_lcm(static_cast<size_t>(sides[0].stat.st_blksize),
+                                       static_cast<size_t>(sides[1].stat.st_blksize), limit),
+                            limit);
+  for (int i = 0; i < 2; i++) {
+    if (sides[i].buffer_size < block) {
+      sides[i].buffer = static_cast<char *>(xrealloc(sides[i].buffer, block));
+      sides[i].buffer_size = block;
+    }
+  }
+  for (;;) {
+    for (int i = 0; i < 2; i++)
+      if (sides[i].desc >= 0) file_block_read(&sides[i], block - sides[i].byte_count);
+    if (sides[0].byte_count != sides[1].byte_count ||
+        memcmp(sides[0].buffer, sides[1].buffer, sides[0].byte_count) != 0)
+      return 1;
+    if (sides[0].byte_count != block) return 0;
+    sides[0].byte_count = sides[1].byte_count = 0;
+  }
+}
+
+// Whether any hunk of the script holds a line that is not ignorable.
+// REQUIRES: ignore_blank_lines or an ignore pattern.
+static int reportable_changes(input_file const sides[2], change_record *script) {
+  for (change_record *next = script; next;) {
+    change_record *end = find_change(next);
+    change_record *rest = end->link;
+    end->link = nullptr;
+    lin first0, last0, first1, last1;
+    int kind = analyze_hunk(sides, next, &first0, &last0, &first1, &last1);
+    end->link = rest;
+    if (kind) return 1;
+    next = rest;
+  }
+  return 0;
+}
+
+static void print_differences(input_file const sides[2], change_record *script) {
+  switch (settings.output_style) {
+    case STYLE_CONTEXT:
+      print_context_script(sides, script, false);
+      break;
+    case STYLE_UNIFIED:
+      print_context_script(sides, script, true);
+      break;
+    case STYLE_ED:
+      print_ed_script(sides, script);
+      break;
+    case STYLE_FORWARD_ED:
+      print_forward_ed_script(sides, script);
+      break;
+    case STYLE_RCS:
+      print_rcs_script(sides, script);
+      break;
+    case STYLE_IFDEF:
+      print_ifdef_script(sides, script);
+      break;
+    case STYLE_SIDE_BY_SIDE:
+      print_sidemerge_script(sides, script);
+      break;
+    default:
+      print_normal_script(sides, script);
+      break;
+  }
+}
+
+// The kept tables (one block for both sides, starting with side 0's
+// classes), the class tables and the line tables from their lowest entry.
+static void release_line_tables(input_file sides[2]) {
+  free(sides[0].kept_class);
+  for (int i = 0; i < 2; i++) {
+    free(sides[i].line_class);
+    free(sides[i].line_starts + sides[i].line_starts_base);
+    sides[i].kept_class = sides[i].line_class = nullptr;
+    sides[i].line_starts = nullptr;
+  }
+}
+
+change_record *run_engine(input_file sides[2], bool reverse, char **flag_block) {
+  lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
+
+  // One zero byte before and after each side's flags stops the engine's
+  // scans without bounds tests.
+  char *flags = static_cast<char *>(zalloc(static_cast<size_t>(n0 + n1 + 4)));
+  sides[0].change_flags = flags + 1;
+  sides[1].change_flags = flags + n0 + 3;
+  *flag_block = flags;
+
+  discard_confusing_lines(sides);
+  search_context ctx;
+  init_search_context(&ctx, sides);
+  compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, settings.minimal, &ctx);
+  free_search_context(&ctx);
+  // The search was the kept classes' last reader.
+  free(sides[0].kept_class);
+  sides[0].kept_class = sides[1].kept_class = nullptr;
+  shift_boundaries(sides);
+  change_record *script = reverse ? build_reverse_script(sides) : build_script(sides);
+  return script;
+}
+
+// The line half of the run: engine, report, release of the line tables.
+static int compare_lines(file_pair *pair) {
+  input_file *sides = pair->side;
+  char *flag_block;
+  change_record *script = run_engine(sides, settings.output_style == STYLE_ED, &flag_block);
+
+  int changes;
+  if (settings.ignore_blank_lines ||
+      (settings.ignore_regexp_list.pattern_text && settings.ignore_regexp.buffer))
+    changes = reportable_changes(sides, script);
+  else
+    changes = script != nullptr;
+
+  int status;
+  if (settings.brief) {
+    status = briefly_report(changes, sides);
+  } else if (changes || !settings.no_diff_means_no_output) {
+    setup_output(side_label(sides, 0), side_label(sides, 1), pair->parent != nullptr);
+    print_differences(sides, script);
+    finish_output();
+    status = changes;
+  } else {
+    status = EXIT_SAME;
+  }
+
+  release_line_tables(sides);
+  free(flag_block);
+  while (script) {
+    change_record *next = script->link;
+    free(script);
+    script = next;
+  }
+
+  // ed cannot express a missing final newline; say so rather than let the
+  // script silently add one.
+  if (settings.output_style == STYLE_ED || settings.output_style == STYLE_FORWARD_ED) {
+    for (int i = 0; i < 2; i++) {
+      if (sides[i].missing_newline) {
+        error(0, 0, "%s: %s\n", side_label(sides, i), _("No newline at end of file"));
+        status = EXIT_TROUBLE;
+      }
+    }
+  }
+  return status;
+}
+
+int diff_2_files(file_pair *pair) {
+  input_file *sides = pair->side;
+  int status;
+  if (read_files(sides, settings.files_can_be_treated_as_binary))
+    status = briefly_report(compare_bytes(sides), sides);
+  else
+    status = compare_lines(pair);
+
+  if (sides[1].buffer != sides[0].buffer) free(sides[1].buffer);
+  free(sides[0].buffer);
+  sides[0].buffer = sides[1].buffer = nullptr;
+  return status;
+}

@@ -1,5 +1,0 @@
-// The definition of diff's run-wide settings record (documented in
-// settings.h).
-#include "src/diff/settings.h"
-
-diff_settings settings;

@@ -1,0 +1,378 @@
+// Operand pairing: the rules that turn the operands into pairs of names,
+// what each of two names denotes, the rules under which a missing file
+// stands for an empty one, and how the pair is compared (two files, two
+// directories, or a notice about entries that cannot be compared).
+#include "src/diff/tree/pairing.h"
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "lib/error.h"
+#include "lib/xalloc.h"
+#include "src/diff/diff.h"
+#include "src/diff/tree/dirs.h"
+#include "src/diff/tree/file_identity.h"
+#include "src/diff/input/input.h"
+#include "src/diff/output/messages.h"
+#include "src/diff/cli/options.h"
+#include "src/diff/tree/standard_input.h"
+#include "src/diff/pair/two_files.h"
+
+// The error number recorded in a descriptor marker, or 0 for none.
+static int recorded_error(int desc) { return desc <= -3 ? -3 - desc : 0; }
+
+static char const *label_or_name(file_pair const *pair, int i) {
+  return settings.file_label[i] ? settings.file_label[i] : pair->side[i].name;
+}
+
+// Status of side I, following links unless told not to. Standard input
+// counts only from its current position when it is a regular file.
+static void get_status(input_file *side) {
+  if (strcmp(side->name, "-") == 0) {
+    side->desc = STDIN_FILENO;
+    if (fstat(STDIN_FILENO, &side->stat) != 0) {
+      side->desc = -3 - errno;
+      return;
+    }
+    if (S_ISREG(side->stat.st_mode)) {
+      off_t position = lseek(STDIN_FILENO, 0, SEEK_CUR);
+      if (position < 0) {
+        side->desc = -3 - errno;
+      } else {
+        off_t rest = side->stat.st_size - position;
+        side->stat.st_size = rest > 0 ? rest : 0;
+      }
+    }
+    set_mtime_to_now(&side->stat);
+    return;
+  }
+  int r = settings.no_dereference_symlinks ? lstat(side->name, &side->stat)
+                                           : stat(side->name, &side->stat);
+  if (r != 0) side->desc = -3 - errno;
+}
+
+// Whether side I of a pair counts as absent under -N or -P: an empty
+// regular file without permissions, or, for an operand, a missing file
+// or a closed standard input compared with something that exists.
+static bool counts_as_absent(file_pair const *pair, int i) {
+  input_file const *side = &pair->side[i];
+  mode_t const permissions = S_IRWXU | S_IRWXG | S_IRWXO;
+  if (side->desc == FD_NOT_OPENED && S_ISREG(side->stat.st_mode) &&
+      (side->stat.st_mode & permissions) == 0 && side->stat.st_size == 0)
+    return true;
+  int e = recorded_error(side->desc);
+  int other = pair->side[1 - i].desc;
+  return (e == ENOENT || e == EBADF) && !pair->parent &&
+         (other == FD_NOT_OPENED || other == STDIN_FILENO);
+}
+
+static void type_mismatch_notice(file_pair const *pair) {
+  message5(N_("File %s is a %s while file %s is a %s\n"), label_or_name(pair, 0),
+           file_type(&pair->side[0].stat), label_or_name(pair, 1), file_type(&pair->side[1].stat));
+}
+
+// Both sides are links (or one is absent). REQUIRES: no_dereference_symlinks.
+static int compare_links(file_pair const *pair) {
+  if (pair->side[0].desc == FD_ABSENT || pair->side[1].desc == FD_ABSENT) {
+    // A link present on one side only has no content to compare with an
+    // empty file: inside a walk it is an entry on one side only; for
+    // operands the absent side stands for a link with an empty target,
+    // which no real link has.
+    int present = pair->side[0].desc == FD_ABSENT ? 1 : 0;
+    if (pair->parent) {
+      message(N_("Only in %s: %s\n"), pair->parent->side[present].name,
+              last_component(pair->side[present].name));
+    } else {
+      message(N_("Symbolic links %s and %s differ\n"), pair->side[0].name, pair->side[1].name);
+    }
+    return EXIT_DIFFERENT;
+  }
+  char *target[2] = {nullptr, nullptr};
+  for (int i = 0; i < 2; i++) {
+    target[i] = xreadlink(pair->side[i].name);
+    if (!target[i]) {
+      perror_with_name(pair->side[i].name);
+      free(target[0]);
+      return EXIT_TROUBLE;
+    }
+  }
+  int status = EXIT_SAME;
+  if (strcmp(target[0], target[1]) != 0) {
+    message(N_("Symbolic links %s and %s differ\n"), pair->side[0].name, pair->side[1].name);
+    status = EXIT_DIFFERENT;
+  }
+  free(target[0]);
+  free(target[1]);
+  return status;
+}
+
+// Opens what still needs opening, compares the two files, closes them.
+static int compare_opened_files(file_pair *pair) {
+  int status = EXIT_SAME;
+  input_file *side = pair->side;
+  if (side[0].desc == FD_NOT_OPENED) {
+    side[0].desc = open(side[0].name, O_RDONLY | O_CLOEXEC);
+    if (side[0].desc < 0) {
+      perror_with_name(side[0].name);
+      side[0].desc = FD_NOT_OPENED;
+      status = EXIT_TROUBLE;
+    }
+  }
+  if (side[1].desc == FD_NOT_OPENED) {
+    if (side[0].desc != FD_ABSENT && same_file(&side[0].stat, &side[1].stat) &&
+        same_file_attributes(&side[0].stat, &side[1].stat)) {
+      side[1].desc = side[0].desc;
+    } else {
+      side[1].desc = open(side[1].name, O_RDONLY | O_CLOEXEC);
+      if (side[1].desc < 0) {
+        perror_with_name(side[1].name);
+        side[1].desc = FD_NOT_OPENED;
+        status = EXIT_TROUBLE;
+      }
+    }
+  }
+  if (status == EXIT_SAME && side[0].desc != FD_NOT_OPENED && side[1].desc != FD_NOT_OPENED)
+    status = diff_2_files(pair);
+  if (side[0].desc >= 0 && close(side[0].desc) != 0) {
+    perror_with_name(side[0].name);
+    status = EXIT_TROUBLE;
+  }
+  if (side[1].desc >= 0 && side[1].desc != side[0].desc && close(side[1].desc) != 0) {
+    perror_with_name(side[1].name);
+    status = EXIT_TROUBLE;
+  }
+  return status;
+}
+
+// The first classification rule that holds decides. REQUIRES: STATUS is
+// the status after the sides were examined.
+static int classify_and_compare(file_pair *pair, int status) {
+  input_file *side = pair->side;
+  bool absent[2] = {side[0].desc == FD_ABSENT, side[1].desc == FD_ABSENT};
+  bool dir[2] = {S_ISDIR(side[0].stat.st_mode), S_ISDIR(side[1].stat.st_mode)};
+  bool link[2] = {S_ISLNK(side[0].stat.st_mode), S_ISLNK(side[1].stat.st_mode)};
+  bool plain[2] = {S_ISREG(side[0].stat.st_mode) || link[0],
+                   S_ISREG(side[1].stat.st_mode) || link[1]};
+
+  if (status == EXIT_TROUBLE) return status;
+  if (absent[0] && absent[1]) return EXIT_SAME;
+  if (!absent[0] && !absent[1] && settings.no_diff_means_no_output &&
+      same_file(&side[0].stat, &side[1].stat) && same_file_attributes(&side[0].stat, &side[1].stat))
+    return EXIT_SAME;
+  if (dir[0] && dir[1] && (!pair->parent || (!absent[0] && !absent[1]))) {
+    if (settings.output_style == STYLE_IFDEF) fatal(N_("-D option not supported with directories"));
+    if (pair->parent && !settings.recursive) {
+      message(N_("Common subdirectories: %s and %s\n"), side[0].name, side[1].name);
+      return EXIT_SAME;
+    }
+    return diff_dirs(pair, compare_files);
+  }
+  if (dir[0] != dir[1] || (pair->parent && !(plain[0] && plain[1]))) {
+    if (absent[0] || absent[1]) {
+      if ((dir[0] || dir[1]) && settings.recursive &&
+          (settings.new_file || (settings.unidirectional_new_file && absent[0])))
+        return diff_dirs(pair, compare_files);
+      int present = absent[0] ? 1 : 0;
+      // Only nested pairs get here: an absent operand has the other's type.
+      message(N_("Only in %s: %s\n"), pair->parent->side[present].name,
+              last_component(side[present].name));
+      return EXIT_DIFFERENT;
+    }
+    type_mismatch_notice(pair);
+    return EXIT_DIFFERENT;
+  }
+  if (link[0] || link[1]) {
+    if (link[0] && link[1]) return compare_links(pair);
+    type_mismatch_notice(pair);
+    return EXIT_DIFFERENT;
+  }
+  if (settings.files_can_be_treated_as_binary && S_ISREG(side[0].stat.st_mode) &&
+      S_ISREG(side[1].stat.st_mode) && side[0].stat.st_size != side[1].stat.st_size &&
+      size_is_known(&side[0]) && size_is_known(&side[1])) {
+    message(N_("Files %s and %s differ\n"), label_or_name(pair, 0), label_or_name(pair, 1));
+    return EXIT_DIFFERENT;
+  }
+  return compare_opened_files(pair);
+}
+
+int compare_files(file_pair const *parent, char const *name0, char const *name1) {
+  // An entry on one side only that cannot stand for an empty file.
+  if ((!name0 || !name1) && !(settings.unidirectional_new_file && name1) && !settings.new_file) {
+    int present = name0 ? 0 : 1;
+    message(N_("Only in %s: %s\n"), parent->side[present].name, present ? name1 : name0);
+    return EXIT_DIFFERENT;
+  }
+
+  file_pair pair;
+  memset(&pair, 0, sizeof pair);
+  pair.parent = parent;
+  input_file *side = pair.side;
+  char const *entry[2] = {name0 ? name0 : name1, name1 ? name1 : name0};
+  char *joined[2] = {nullptr, nullptr};
+  for (int i = 0; i < 2; i++) {
+    side[i].desc = (i == 0 ? name0 : name1) ? FD_NOT_OPENED : FD_ABSENT;
+    if (parent) {
+      joined[i] = file_name_concat(parent->side[i].name, entry[i]);
+      side[i].name = joined[i];
+    } else {
+      side[i].name = entry[i];
+    }
+  }
+
+  for (int i = 0; i < 2; i++) {
+    if (side[i].desc == FD_ABSENT) continue;
+    if (i == 1 && side[0].desc != FD_ABSENT && strcmp(side[0].name, side[1].name) == 0) {
+      side[1].desc = side[0].desc;
+      side[1].stat = side[0].stat;
+      continue;
+    }
+    get_status(&side[i]);
+  }
+
+  for (int i = 0; i < 2; i++)
+    if ((settings.new_file || (i == 0 && settings.unidirectional_new_file)) &&
+        counts_as_absent(&pair, i))
+      side[i].desc = FD_ABSENT;
+
+  // An absent side has the type of the file it is compared with.
+  for (int i = 0; i < 2; i++) {
+    if (side[i].desc != FD_ABSENT) continue;
+    memset(&side[i].stat, 0, sizeof side[i].stat);
+    side[i].stat.st_mode = side[1 - i].stat.st_mode;
+  }
+
+  // A name given for both sides made one inquiry; its error is told once.
+  int status = EXIT_SAME;
+  for (int i = 0; i < 2; i++) {
+    if (int e = recorded_error(side[i].desc)) {
+      status = EXIT_TROUBLE;
+      if (i == 1 && side[0].desc == side[1].desc && strcmp(side[0].name, side[1].name) == 0)
+        continue;
+      errno = e;
+      perror_with_name(side[i].name);
+    }
+  }
+
+  // A directory against a file at the top level: compare the file with
+  // its namesake inside the directory.
+  char *member = nullptr;
+  if (status == EXIT_SAME && !parent &&
+      S_ISDIR(side[0].stat.st_mode) != S_ISDIR(side[1].stat.st_mode)) {
+    int d = S_ISDIR(side[0].stat.st_mode) ? 0 : 1;
+    input_file *file = &side[1 - d];
+    member = find_dir_file_pathname(side[d].name, last_component(file->name));
+    side[d].name = member;
+    if (strcmp(file->name, "-") == 0) fatal(N_("cannot compare '-' to a directory"));
+    int r = settings.no_dereference_symlinks ? lstat(member, &side[d].stat)
+                                             : stat(member, &side[d].stat);
+    if (r != 0) {
+      perror_with_name(member);
+      status = EXIT_TROUBLE;
+    }
+    // The member is opened by its name, also when the directory was stdin.
+    side[d].desc = FD_NOT_OPENED;
+  }
+
+  status = classify_and_compare(&pair, status);
+
+  if (status == EXIT_SAME) {
+    if (settings.report_identical_files && !S_ISDIR(side[0].stat.st_mode))
+      message(N_("Files %s and %s are identical\n"), label_or_name(&pair, 0),
+              label_or_name(&pair, 1));
+  } else if (fflush(stdout) != 0) {
+    pfatal_with_name(_("standard output"));
+  }
+
+  free(member);
+  free(joined[0]);
+  free(joined[1]);
+  return status;
+}
+
+char *file_name_concat(char const *dir, char const *name) {
+  char const *base = last_component(dir);
+  size_t base_length = strlen(base);
+  while (base_length > 0 && base[base_length - 1] == '/') base_length--;
+  size_t dir_length = (base - dir) + base_length;
+  bool separator = base_length != 0;
+  while (*name == '/') name++;
+  size_t name_length = strlen(name);
+  char *result = static_cast<char *>(xmalloc(dir_length + separator + name_length + 1));
+  memcpy(result, dir, dir_length);
+  char *p = result + dir_length;
+  if (separator) *p++ = '/';
+  memcpy(p, name, name_length + 1);
+  return result;
+}
+
+char const *file_type(struct stat const *st) {
+  if (S_ISREG(st->st_mode)) return st->st_size == 0 ? _("regular empty file") : _("regular file");
+  if (S_ISDIR(st->st_mode)) return _("directory");
+  if (S_ISBLK(st->st_mode)) return _("block special file");
+  if (S_ISCHR(st->st_mode)) return _("character special file");
+  if (S_ISFIFO(st->st_mode)) return _("fifo");
+  if (S_ISLNK(st->st_mode)) return _("symbolic link");
+  if (S_ISSOCK(st->st_mode)) return _("socket");
+  return _("weird file");
+}
+
+char *xreadlink(char const *name) {
+  size_t size = 128;
+  for (;;) {
+    char *buffer = static_cast<char *>(xmalloc(size));
+    ssize_t length = readlink(name, buffer, size);
+    if (length < 0) {
+      int e = errno;
+      free(buffer);
+      errno = e;
+      return nullptr;
+    }
+    // A target that fills the buffer may have been cut short.
+    if (static_cast<size_t>(length) < size) {
+      buffer[length] = '\0';
+      return buffer;
+    }
+    free(buffer);
+    if (size > SIZE_MAX / 2) xalloc_die();
+    size *= 2;
+  }
+}
+
+void set_mtime_to_now(struct stat *st) {
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  st->st_mtim = now;
+}
+
+int compare_operands(int argc, char **argv, int first_operand) {
+  char const *from_file = command_line.from_file;
+  char const *to_file = command_line.to_file;
+  int operands = argc - first_operand;
+  if (from_file && to_file) fatal(N_("--from-file and --to-file both specified"));
+
+  if (from_file || to_file) {
+    // Every pair that names "-" reads the same text, though each closes
+    // standard input after it.
+    char const *fixed = from_file ? from_file : to_file;
+    int stdin_pairs = 0;
+    for (int i = first_operand; i < argc; i++)
+      if (strcmp(fixed, "-") == 0 || strcmp(argv[i], "-") == 0) stdin_pairs++;
+    kept_input kept = {-1, -1};
+    if (stdin_pairs > 1) kept = keep_standard_input();
+
+    int status = EXIT_SAME;
+    for (int i = first_operand; i < argc; i++) {
+      restore_standard_input(&kept);
+      int s = from_file ? compare_files(nullptr, from_file, argv[i])
+                        : compare_files(nullptr, argv[i], to_file);
+      if (status < s) status = s;
+    }
+    release_standard_input(&kept);
+    return status;
+  }
+
+  if (operands < 2) try_help(N_("missing operand after '%s'"), argv[argc - 1]);
+  if (operands > 2) try_help(N_("extra operand '%s'"), argv[first_operand + 2]);
+  return compare_files(nullptr, argv[first_operand], argv[first_operand + 1]);
+}
