@@ -1,0 +1,24 @@
+// Opening an input file without blocking, then reading the status of what
+// was opened.
+#include "lib/open_input.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+int open_input(char const *name, int extra_flags, struct stat *st) {
+  // O_NONBLOCK only for the open: a FIFO without a writer would otherwise
+  // hold the open until one comes. Reads must block as usual afterwards.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags);
+  if (fd < 0) return -1;
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (!(extra_flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) ||
+      fstat(fd, st) < 0) {
+    int saved_errno = errno;
+    close(fd);
+    errno = saved_errno;
+    return -1;
+  }
+  return fd;
+}
