@@ -12,7 +12,7 @@
 #include "src/sidemerge/sidemerge.h"
 
 void exec_diff(void) {
-  execvp(diffargv.items[0], const_cast<char *const *>(diffargv.items));
+  execvp(settings.diff_path, const_cast<char *const *>(diffargv.items));
   perror_fatal(diffargv.items[0]);
 }
 
@@ -37,7 +37,7 @@ FILE *start_diff(void) {
       dup2(fds[1], STDOUT_FILENO);
       close(fds[1]);
     }
-    execvp(diffargv.items[0], const_cast<char *const *>(diffargv.items));
+    execvp(settings.diff_path, const_cast<char *const *>(diffargv.items));
     _exit(errno == ENOENT ? 127 : 126);
   }
   diffpid = pid;

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "lib/beside_self.h"
 #include "lib/error.h"
 #include "lib/xalloc.h"
 #include "src/sidemerge/settings.h"
@@ -115,7 +116,7 @@ int parse_options(int argc, char **argv) {
         diffarg("-Z");
         break;
       case DIFF_PROGRAM_OPTION:
-        diffargv.items[0] = optarg;
+        diffargv.items[0] = settings.diff_path = optarg;
         break;
       case HELP_OPTION:
         usage();
@@ -132,5 +133,8 @@ int parse_options(int argc, char **argv) {
         try_help(nullptr, nullptr);
     }
   }
+  // This suite's diff, installed beside sidemerge, answers rather than
+  // whichever comes first on the search path.
+  if (!settings.diff_path) settings.diff_path = program_beside_self(diffargv.items[0]);
   return optind;
 }

@@ -11,6 +11,9 @@ struct sidemerge_settings {
   bool suppress_common_lines;
   // The editor run on a hunk: $EDITOR when set, even when empty; else "ed".
   char const *editor_program;
+  // What is executed for diff (diffargv's element 0 names it in messages):
+  // --diff-program's argument, else the diff beside sidemerge.
+  char const *diff_path;
 };
 
 extern sidemerge_settings settings;

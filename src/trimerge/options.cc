@@ -6,6 +6,7 @@
 
 #include <climits>
 
+#include "lib/beside_self.h"
 #include "lib/error.h"
 #include "src/trimerge/settings.h"
 #include "src/trimerge/trimerge.h"
@@ -92,7 +93,7 @@ void parse_options(int argc, char **argv, char const *operands[3]) {
         settings.strip_trailing_cr = true;
         break;
       case DIFF_PROGRAM_OPTION:
-        settings.diff_program = optarg;
+        settings.diff_program = settings.diff_path = optarg;
         break;
       case 'L':
         if (label_count == 3) try_help(N_("too many file label options"), nullptr);
@@ -111,6 +112,9 @@ void parse_options(int argc, char **argv, char const *operands[3]) {
     }
   }
 
+  // This suite's diff, installed beside trimerge, answers rather than
+  // whichever comes first on the search path.
+  if (!settings.diff_path) settings.diff_path = program_beside_self(settings.diff_program);
   settings.edscript = style_count != 0 && !settings.merge;
   settings.finalwrite = finalwrite_given;
   // Plain -m merges as -m -A would.

@@ -63,7 +63,7 @@ char *read_diff(char const *a, char const *b, char **output, int *exit_code) {
       dup2(fds[1], STDOUT_FILENO);
       close(fds[1]);
     }
-    execvp(settings.diff_program, const_cast<char **>(argv));
+    execvp(settings.diff_path, const_cast<char **>(argv));
     _exit(errno == ENOENT ? 127 : 126);
   }
   if (pid < 0) perror_with_exit("fork");

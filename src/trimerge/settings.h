@@ -15,7 +15,9 @@ struct trimerge_settings {
   bool strip_trailing_cr = false;  // pass --strip-trailing-cr to diff
   bool edscript = false;  // the output is an ed script (derived: a style option without -m)
   char const *diff_program =
-      "diff";  // program run to compare two files, found on PATH; --diff-program
+      "diff";  // program run to compare two files, as messages name it; --diff-program
+  char const *diff_path =
+      nullptr;  // what is executed: --diff-program, else the diff beside trimerge
   char const *labels[3] =
       {};  // conflict-marker labels for MYFILE, OLDFILE, YOURFILE; -L, else operands
 };

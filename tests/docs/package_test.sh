@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb and the .tar.gz of this build with CPack, unpacks the
 # .deb into a scratch root with dpkg -x and runs every installed program
-# from there; trimerge must find the installed diff on PATH.
+# from there.
 set -uo pipefail
 build=$1 prefix=$2 programs=$3
 for tool in cpack dpkg-deb; do
@@ -61,19 +61,9 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
   done
 fi
 
-# trimerge runs "diff" from PATH: with only the package's bin there, a merge
-# with a conflict shows that it found and used the installed diff.
-if [[ " $programs " == *" trimerge "* ]]; then
-  printf 'a\nmine\nc\n' >"$scratch/mine"
-  printf 'a\nb\nc\n' >"$scratch/old"
-  printf 'a\nyours\nc\n' >"$scratch/yours"
-  got=$(cd "$scratch" && PATH="$bin" "$bin/trimerge" -m mine old yours)
-  code=$?
-  expected=$'a\n<<<<<<< mine\nmine\n||||||| old\nb\n=======\nyours\n>>>>>>> yours\nc'
-  if [ "$code" != 1 ] || [ "$got" != "$expected" ]; then
-    echo "installed trimerge -m gave status $code and:"
-    echo "$got"
-    status=1
-  fi
+# trimerge and sidemerge from the package run the package's diff, even
+# behind another diff on PATH.
+if [[ " $programs " == *" trimerge "* && " $programs " == *" sidemerge "* ]]; then
+  bash "$(dirname "$0")/own_diff_test.sh" "$bin" || status=1
 fi
 exit $status

@@ -42,7 +42,9 @@ struct live_run {
   std::string screen;
 };
 
-live_run start(std::string const &cwd, std::vector<std::string> const &env_add, int ignored) {
+// DIFF, when given, is passed as --diff-program in place of the build's diff.
+live_run start(std::string const &cwd, std::vector<std::string> const &env_add, int ignored,
+               std::string const &diff = "") {
   std::vector<std::string> env;
   for (char **e = environ; *e; e++) env.push_back(*e);
   env.push_back("PATH=" + std::string(LW_BIN_DIR) + ":" + getenv("PATH"));
@@ -52,7 +54,11 @@ live_run start(std::string const &cwd, std::vector<std::string> const &env_add, 
   for (auto it = env.rbegin(); it != env.rend(); ++it) envp.push_back(it->data());
   envp.push_back(nullptr);
   std::string path = bin_path("sidemerge");
-  char const *argv[] = {"sidemerge", "-o", "OUT", "L", "R", nullptr};
+  std::string diff_option = "--diff-program=" + diff;
+  std::vector<char const *> argv = {"sidemerge"};
+  if (!diff.empty()) argv.push_back(diff_option.c_str());
+  for (char const *arg : {"-o", "OUT", "L", "R"}) argv.push_back(arg);
+  argv.push_back(nullptr);
 
   int in[2], out[2], err[2];
   if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) abort();
@@ -69,7 +75,7 @@ live_run start(std::string const &cwd, std::vector<std::string> const &env_add, 
     signal(SIGTERM, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
     if (ignored) signal(ignored, SIG_IGN);
-    execve(path.c_str(), const_cast<char **>(argv), envp.data());
+    execve(path.c_str(), const_cast<char **>(argv.data()), envp.data());
     _exit(127);
   }
   close(in[0]);
@@ -292,9 +298,8 @@ TEST_F(SidemergeSignals, MemoryExhaustedCleansUp) {
       dir.write("small-editor", "#!/bin/sh\n: > '" + started + "'\necho edited > \"$1\"\n");
   chmod(editor.c_str(), 0755);
   std::vector<std::string> run_env = {"TMPDIR=" + dir / "tmp", "EDITOR=" + editor,
-                                      "PATH=" + dir / "fake" + ":" + getenv("PATH"),
                                       "GLIBC_TUNABLES=glibc.malloc.top_pad=0"};
-  live_run r = start(dir.path(), run_env, 0);
+  live_run r = start(dir.path(), run_env, 0, fake_diff);
   ASSERT_TRUE(wait_for_prompts(r, 1));
   long held = vm_size_kib(r.pid);
   ASSERT_GT(held, 0);
