@@ -49,6 +49,32 @@ TEST_F(line_hash_test, whole_words_agree_with_single_bytes) {
   }
 }
 
+// Both halves of the product, against the product computed in 128 bits:
+// factors whose high half is all ones, zero, one and carries across the
+// halves.
+TEST(DiffLineHash, fold_multiply_folds_both_halves_of_the_product) {
+  std::vector<uint64_t> const factors = {0,
+                                         1,
+                                         2,
+                                         0xffffffffULL,
+                                         0x100000000ULL,
+                                         0x8000000000000000ULL,
+                                         0xfffffffffffffffeULL,
+                                         0xffffffffffffffffULL,
+                                         0x9e3779b97f4a7c15ULL};
+  std::mt19937_64 rng(11);
+  std::vector<uint64_t> all = factors;
+  for (int k = 0; k < 200; k++) all.push_back(rng());
+  for (uint64_t a : all) {
+    for (uint64_t b : factors) {
+      unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+      uint64_t expected = static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+      ASSERT_EQ(fold_multiply(a, b), expected) << a << " * " << b;
+      ASSERT_EQ(fold_multiply(b, a), expected) << b << " * " << a;
+    }
+  }
+}
+
 TEST_F(line_hash_test, zero_bytes_and_length_keep_lines_apart) {
   std::set<uint64_t> seen;
   std::vector<std::string> const lines = {"",

@@ -18,10 +18,19 @@ extern line_hash_key hash_key;
 void key_line_hash();
 
 // Both halves of the 128-bit product folded together: every bit of either
-// factor reaches every bit of the result.
+// factor reaches every bit of the result. On x86-64 the one instruction
+// that yields both halves is named outright: inside the batched line loop
+// the compiler otherwise stores the product to the stack and loads it back
+// on every word.
 inline uint64_t fold_multiply(uint64_t a, uint64_t b) {
+#if defined(__x86_64__)
+  uint64_t low, high;
+  asm("mulq %3" : "=a"(low), "=d"(high) : "a"(a), "rm"(b) : "cc");
+  return low ^ high;
+#else
   unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
   return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+#endif
 }
 
 inline uint64_t hash_word(uint64_t h, uint64_t word) {
