@@ -8,17 +8,21 @@
 #include <csignal>
 
 #include "lib/error.h"
+#include "lib/system.h"
+#include "src/sidemerge/child.h"
+#include "src/sidemerge/fatal.h"
+#include "src/sidemerge/options.h"
 #include "src/sidemerge/settings.h"
-#include "src/sidemerge/sidemerge.h"
+#include "src/sidemerge/signals.h"
 
 void exec_diff(void) {
   execvp(settings.diff_path, const_cast<char *const *>(diffargv.items));
-  perror_fatal(diffargv.items[0]);
+  pfatal_with_name(diffargv.items[0]);
 }
 
 FILE *start_diff(void) {
   int fds[2];
-  if (pipe(fds) != 0) perror_fatal("pipe");
+  if (pipe(fds) != 0) pfatal_with_name("pipe");
   // The editor started later must not hold the stream open.
   fcntl(fds[0], F_SETFD, FD_CLOEXEC);
 #ifdef F_SETPIPE_SZ
@@ -27,7 +31,7 @@ FILE *start_diff(void) {
   fcntl(fds[0], F_SETPIPE_SZ, 1 << 20);
 #endif
   pid_t pid = fork();
-  if (pid < 0) perror_fatal("fork");
+  if (pid < 0) pfatal_with_name("fork");
   if (pid == 0) {
     // An interrupt typed at the prompt is for sidemerge, not for diff.
     signal(SIGINT, SIG_IGN);
@@ -43,14 +47,14 @@ FILE *start_diff(void) {
   diffpid = pid;
   close(fds[1]);
   FILE *stream = fdopen(fds[0], "r");
-  if (!stream) perror_fatal("fdopen");
+  if (!stream) pfatal_with_name("fdopen");
   return stream;
 }
 
 int wait_child(pid_t pid) {
   int wstatus;
   while (waitpid(pid, &wstatus, 0) < 0) {
-    if (errno != EINTR) perror_fatal("waitpid");
+    if (errno != EINTR) pfatal_with_name("waitpid");
     checksigs();
   }
   return wstatus;
@@ -70,18 +74,29 @@ void check_child_status(int errnum, int wstatus, int max_ok, char const *program
   exiterr();
 }
 
+namespace {
+
+// The editor: $EDITOR when set, even when empty; else ed.
+char const *editor_program(void) {
+  char const *editor = getenv("EDITOR");
+  return editor ? editor : "ed";
+}
+
+}  // namespace
+
 void run_editor(void) {
+  char const *editor = editor_program();
   ignore_SIGINT = 1;
   checksigs();
   pid_t pid = fork();
-  if (pid < 0) perror_fatal("fork");
+  if (pid < 0) pfatal_with_name("fork");
   if (pid == 0) {
     // The value of EDITOR is one program name, never split into words.
-    char const *argv[] = {settings.editor_program, tmpname, nullptr};
+    char const *argv[] = {editor, tmpname, nullptr};
     execvp(argv[0], const_cast<char *const *>(argv));
     _exit(errno == ENOENT ? 127 : 126);
   }
   int wstatus = wait_child(pid);
   ignore_SIGINT = 0;
-  check_child_status(0, wstatus, 0, settings.editor_program);
+  check_child_status(0, wstatus, 0, editor);
 }

@@ -5,17 +5,51 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+
+#include "lib/system.h"
 #include "lib/xalloc.h"
-#include "src/sidemerge/sidemerge.h"
+#include "src/sidemerge/child.h"
+#include "src/sidemerge/edit.h"
+#include "src/sidemerge/fatal.h"
+#include "src/sidemerge/help.h"
+#include "src/sidemerge/signals.h"
+#include "src/sidemerge/streams.h"
 
 namespace {
+
+int read_reply_char(void) {
+  int c = getchar();
+  if (c == EOF && ferror(stdin)) pfatal_with_name(_("read failed"));
+  return c;
+}
+
+// Reads the next non-blank character of standard input (a newline counts
+// as non-blank), or EOF.
+int skip_white(void) {
+  // Each character read is a point to stop at: a signal that came while the
+  // prompt waited takes effect as soon as the user enters anything.
+  int c;
+  do {
+    c = read_reply_char();
+    checksigs();
+  } while (isspace(c) && c != '\n');
+  return c;
+}
+
+// Discards standard input through the next newline.
+void flush_line(void) {
+  int c;
+  while ((c = read_reply_char()) != '\n' && c != EOF) {
+  }
+}
 
 // Reads replies until one is complete; returns its command letter and, for
 // the edit commands, sets *EDIT_CMD ('\n' for plain e).
 int read_reply(int *edit_cmd) {
   for (;;) {
     putchar('%');
-    if (fflush(stdout) != 0 || ferror(stdout)) perror_fatal(_("write failed"));
+    if (fflush(stdout) != 0 || ferror(stdout)) pfatal_with_name(_("write failed"));
     int cmd = skip_white();
     switch (cmd) {
       case '1':
@@ -57,12 +91,12 @@ int read_reply(int *edit_cmd) {
   }
 }
 
-void write_header(FILE *tmp, char const *marker, char const *name, lin line, lin count) {
-  if (count == 1)
-    fprintf(tmp, "%s %s %ld\n", marker, name, static_cast<long>(line));
+void write_header(FILE *tmp, char const *marker, merge_side const *side) {
+  if (side->count == 1)
+    fprintf(tmp, "%s %s %ld\n", marker, side->name, static_cast<long>(side->line));
   else
-    fprintf(tmp, "%s %s %ld,%ld\n", marker, name, static_cast<long>(line),
-            static_cast<long>(line + count - 1));
+    fprintf(tmp, "%s %s %ld,%ld\n", marker, side->name, static_cast<long>(side->line),
+            static_cast<long>(side->line + side->count - 1));
 }
 
 // Opens the temporary file for writing: created at the first edit of the
@@ -74,13 +108,13 @@ FILE *open_edit_file(void) {
   int fd;
   if (!tmpname) {
     fd = temporary_file();
-    if (fd < 0) perror_fatal("mkstemp");
+    if (fd < 0) pfatal_with_name("mkstemp");
   } else {
     fd = open(tmpname, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0 || fchmod(fd, S_IRUSR | S_IWUSR) != 0) perror_fatal(tmpname);
+    if (fd < 0 || fchmod(fd, S_IRUSR | S_IWUSR) != 0) pfatal_with_name(tmpname);
   }
   FILE *tmp = fdopen(fd, "w");
-  if (!tmp) perror_fatal(tmpname);
+  if (!tmp) pfatal_with_name(tmpname);
   return tmp;
 }
 
@@ -99,43 +133,40 @@ void copy_edit_file(FILE *output) {
 
 }  // namespace
 
-void write_edit_file(FILE *tmp, int cmd, line_filter *left, char const *left_name, lin left_line,
-                     lin left_count, line_filter *right, char const *right_name, lin right_line,
-                     lin right_count) {
+void write_edit_file(FILE *tmp, int cmd, merge_side *left, merge_side *right) {
   bool with_headers = cmd == 'd';
   bool keep_left = with_headers || cmd == 'b' || cmd == 'l' || cmd == '1';
   bool keep_right = with_headers || cmd == 'b' || cmd == 'r' || cmd == '2';
   if (keep_left) {
-    if (with_headers && left_count) write_header(tmp, "---", left_name, left_line, left_count);
+    if (with_headers && left->count) write_header(tmp, "---", left);
     // The left file's last line may lack its newline; the right part must
     // still start a line of its own, not run into that line.
-    if (!lf_copy(left, left_count, tmp) && keep_right && right_count) ck_fwrite("\n", 1, tmp);
+    if (!lf_copy(&left->filter, left->count, tmp) && keep_right && right->count)
+      ck_fwrite("\n", 1, tmp);
   } else {
-    lf_skip(left, left_count);
+    lf_skip(&left->filter, left->count);
   }
   if (keep_right) {
-    if (with_headers && right_count) write_header(tmp, "+++", right_name, right_line, right_count);
-    lf_copy(right, right_count, tmp);
+    if (with_headers && right->count) write_header(tmp, "+++", right);
+    lf_copy(&right->filter, right->count, tmp);
   } else {
-    lf_skip(right, right_count);
+    lf_skip(&right->filter, right->count);
   }
 }
 
-bool edit(line_filter *left, char const *left_name, lin left_line, lin left_count,
-          line_filter *right, char const *right_name, lin right_line, lin right_count, FILE *output,
-          bool *hide_common_lines) {
+bool edit(merge_side *left, merge_side *right, FILE *output, bool *hide_common_lines) {
   for (;;) {
     int edit_cmd = 0;
     switch (read_reply(&edit_cmd)) {
       case '1':
       case 'l':
-        lf_copy(left, left_count, output);
-        lf_skip(right, right_count);
+        lf_copy(&left->filter, left->count, output);
+        lf_skip(&right->filter, right->count);
         return true;
       case '2':
       case 'r':
-        lf_copy(right, right_count, output);
-        lf_skip(left, left_count);
+        lf_copy(&right->filter, right->count, output);
+        lf_skip(&left->filter, left->count);
         return true;
       case 's':
         *hide_common_lines = true;
@@ -147,8 +178,7 @@ bool edit(line_filter *left, char const *left_name, lin left_line, lin left_coun
         return false;
       case 'e': {
         FILE *tmp = open_edit_file();
-        write_edit_file(tmp, edit_cmd, left, left_name, left_line, left_count, right, right_name,
-                        right_line, right_count);
+        write_edit_file(tmp, edit_cmd, left, right);
         ck_fclose(tmp);
         run_editor();
         copy_edit_file(output);

@@ -6,8 +6,10 @@
 #include <csignal>
 
 #include "lib/error.h"
+#include "lib/system.h"
 #include "lib/xalloc.h"
-#include "src/sidemerge/sidemerge.h"
+#include "src/sidemerge/fatal.h"
+#include "src/sidemerge/signals.h"
 
 pid_t diffpid;
 char *tmpname;
@@ -32,7 +34,7 @@ void fatal(char const *msgid) {
   exiterr();
 }
 
-void perror_fatal(char const *name) {
+void pfatal_with_name(char const *name) {
   int saved_errno = errno;
   checksigs();
   error(0, saved_errno, "%s", name);

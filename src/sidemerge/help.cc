@@ -1,8 +1,9 @@
 // sidemerge's --help and --version texts, and the help shown at the merge
 // prompt when a reply is not understood.
 #include "lib/progname.h"
+#include "lib/system.h"
 #include "lib/version_etc.h"
-#include "src/sidemerge/sidemerge.h"
+#include "src/sidemerge/help.h"
 
 static char const *const option_help_msgid[] = {
     N_("-o, --output=FILE            operate interactively, sending output to FILE"),

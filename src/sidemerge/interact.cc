@@ -6,8 +6,13 @@
 #include <cctype>
 
 #include "lib/error.h"
+#include "lib/system.h"
+#include "src/sidemerge/edit.h"
+#include "src/sidemerge/fatal.h"
+#include "src/sidemerge/interact.h"
 #include "src/sidemerge/settings.h"
-#include "src/sidemerge/sidemerge.h"
+#include "src/sidemerge/signals.h"
+#include "src/sidemerge/streams.h"
 
 namespace {
 
@@ -38,34 +43,10 @@ bool parse_count(char const **text, char terminator, lin *count) {
   exiterr();
 }
 
-int read_reply_char(void) {
-  int c = getchar();
-  if (c == EOF && ferror(stdin)) perror_fatal(_("read failed"));
-  return c;
-}
-
 }  // namespace
 
-int skip_white(void) {
-  // Each character read is a point to stop at: a signal that came while the
-  // prompt waited takes effect as soon as the user enters anything.
-  int c;
-  do {
-    c = read_reply_char();
-    checksigs();
-  } while (isspace(c) && c != '\n');
-  return c;
-}
-
-void flush_line(void) {
-  int c;
-  while ((c = read_reply_char()) != '\n' && c != EOF) {
-  }
-}
-
-bool interact(line_filter *diff, line_filter *left, char const *left_name, line_filter *right,
-              char const *right_name, FILE *output) {
-  lin left_line = 1, right_line = 1;
+bool interact(line_filter *diff, merge_side *left, merge_side *right, FILE *output) {
+  left->line = right->line = 1;
   bool hide_common_lines = settings.suppress_common_lines;
   char line[STREAM_LINE_SIZE];
   for (;;) {
@@ -89,7 +70,7 @@ bool interact(line_filter *diff, line_filter *left, char const *left_name, line_
     lin a, b;
     if (!parse_count(&p, ',', &a) || !parse_count(&p, '\0', &b)) bad_stream_line(line);
     // Line numbers past the largest lin cannot belong to real files.
-    if (INT64_MAX - left_line < a || INT64_MAX - right_line < b) bad_stream_line(line);
+    if (INT64_MAX - left->line < a || INT64_MAX - right->line < b) bad_stream_line(line);
     lin rows = a < b ? b : a;
     switch (line[0]) {
       case 'i':
@@ -97,19 +78,19 @@ bool interact(line_filter *diff, line_filter *left, char const *left_name, line_
           lf_skip(diff, rows);
         else
           lf_copy(diff, rows, stdout);
-        lf_copy(left, a, output);
-        lf_skip(right, b);
+        lf_copy(&left->filter, a, output);
+        lf_skip(&right->filter, b);
         break;
       case 'c':
         lf_copy(diff, rows, stdout);
-        if (!edit(left, left_name, left_line, a, right, right_name, right_line, b, output,
-                  &hide_common_lines))
-          return false;
+        left->count = a;
+        right->count = b;
+        if (!edit(left, right, output, &hide_common_lines)) return false;
         break;
       default:
         bad_stream_line(line);
     }
-    left_line += a;
-    right_line += b;
+    left->line += a;
+    right->line += b;
   }
 }

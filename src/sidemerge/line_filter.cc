@@ -4,8 +4,11 @@
 // line is ever held whole.
 #include <cstring>
 
+#include "lib/system.h"
 #include "lib/xalloc.h"
-#include "src/sidemerge/sidemerge.h"
+#include "src/sidemerge/line_filter.h"
+#include "src/sidemerge/signals.h"
+#include "src/sidemerge/streams.h"
 
 void lf_init(line_filter *lf, FILE *input) {
   lf->input = input;

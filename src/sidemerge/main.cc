@@ -8,9 +8,15 @@
 
 #include "lib/error.h"
 #include "lib/startup.h"
+#include "lib/system.h"
 #include "lib/xalloc.h"
+#include "src/sidemerge/child.h"
+#include "src/sidemerge/fatal.h"
+#include "src/sidemerge/interact.h"
+#include "src/sidemerge/options.h"
 #include "src/sidemerge/settings.h"
-#include "src/sidemerge/sidemerge.h"
+#include "src/sidemerge/signals.h"
+#include "src/sidemerge/streams.h"
 
 namespace {
 
@@ -78,8 +84,6 @@ int main(int argc, char **argv) {
   program_startup(argv[0], cleanup);
   fatal_cleanup = fatal_exit_cleanup;
 
-  char const *editor = getenv("EDITOR");
-  settings.editor_program = editor ? editor : "ed";
   diffarg("diff");
 
   int first = parse_options(argc, argv);
@@ -100,10 +104,11 @@ int main(int argc, char **argv) {
   hold_standard_descriptors();
   bool dir1 = diraccess(file1), dir2 = diraccess(file2);
   if (dir1 && dir2) fatal(N_("both files to be compared are directories"));
-  char const *left_name = expand_name(file1, dir1, file2);
-  FILE *left = ck_fopen(left_name, "re");
-  char const *right_name = expand_name(file2, dir2, file1);
-  FILE *right = ck_fopen(right_name, "re");
+  merge_side left_side = {}, right_side = {};
+  left_side.name = expand_name(file1, dir1, file2);
+  FILE *left = ck_fopen(left_side.name, "re");
+  right_side.name = expand_name(file2, dir2, file1);
+  FILE *right = ck_fopen(right_side.name, "re");
   refuse_input_as_output(left, right);
   FILE *output = ck_fopen(settings.output, "we");
   merge_output = output;
@@ -120,14 +125,14 @@ int main(int argc, char **argv) {
   setvbuf(stdin, nullptr, _IONBF, 0);
   FILE *diffout = start_diff();
 
-  line_filter diff_filter, left_filter, right_filter;
+  line_filter diff_filter;
   lf_init(&diff_filter, diffout);
-  lf_init(&left_filter, left);
-  lf_init(&right_filter, right);
-  bool merged = interact(&diff_filter, &left_filter, left_name, &right_filter, right_name, output);
+  lf_init(&left_side.filter, left);
+  lf_init(&right_side.filter, right);
+  bool merged = interact(&diff_filter, &left_side, &right_side, output);
   lf_free(&diff_filter);
-  lf_free(&left_filter);
-  lf_free(&right_filter);
+  lf_free(&left_side.filter);
+  lf_free(&right_side.filter);
 
   ck_fclose(left);
   ck_fclose(right);
@@ -140,8 +145,8 @@ int main(int argc, char **argv) {
   // broken pipe.
   fclose(diffout);
 
-  if (left_name != file1) free(const_cast<char *>(left_name));
-  if (right_name != file2) free(const_cast<char *>(right_name));
+  if (left_side.name != file1) free(const_cast<char *>(left_side.name));
+  if (right_side.name != file2) free(const_cast<char *>(right_side.name));
 
   int wstatus = wait_child(diffpid);
   diffpid = 0;

@@ -6,9 +6,11 @@
 
 #include "lib/beside_self.h"
 #include "lib/error.h"
+#include "lib/system.h"
 #include "lib/xalloc.h"
+#include "src/sidemerge/help.h"
+#include "src/sidemerge/options.h"
 #include "src/sidemerge/settings.h"
-#include "src/sidemerge/sidemerge.h"
 
 arg_vector diffargv;
 

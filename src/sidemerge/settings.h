@@ -1,6 +1,6 @@
-// Every run-wide setting of sidemerge. Each is zero, false or null before
-// option parsing, written only while the command line is read, and only
-// read afterwards.
+// What the command line asked of sidemerge. Each value is zero, false or
+// null before option parsing, written only while the command line is read,
+// and only read afterwards.
 #pragma once
 
 struct sidemerge_settings {
@@ -9,8 +9,6 @@ struct sidemerge_settings {
   // Hide unchanged runs (-s, --suppress-common-lines); passed on to diff -y,
   // and the starting value of the merge loop's s/v toggle.
   bool suppress_common_lines;
-  // The editor run on a hunk: $EDITOR when set, even when empty; else "ed".
-  char const *editor_program;
   // What is executed for diff (diffargv's element 0 names it in messages):
   // --diff-program's argument, else the diff beside sidemerge.
   char const *diff_path;

@@ -3,7 +3,9 @@
 // clean-up never runs inside a handler.
 #include <csignal>
 
-#include "src/sidemerge/sidemerge.h"
+#include "lib/system.h"
+#include "src/sidemerge/fatal.h"
+#include "src/sidemerge/signals.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string>
 
+#include "src/sidemerge/interact.h"
 #include "src/sidemerge/settings.h"
-#include "src/sidemerge/sidemerge.h"
 
 #define CHECK(cond)                                                                             \
   do {                                                                                          \
@@ -180,12 +180,15 @@ outcome run_interact(std::string const &stream, std::string const &replies) {
     setvbuf(stdin, nullptr, _IONBF, 0);
     settings = {};
     settings.suppress_common_lines = hide;
-    line_filter d, l, r;
+    line_filter d;
+    merge_side l = {}, r = {};
+    l.name = "L";
+    r.name = "R";
     lf_init(&d, fdopen(stream_fd, "r"));
-    lf_init(&l, fdopen(left_fd, "r"));
-    lf_init(&r, fdopen(right_fd, "r"));
+    lf_init(&l.filter, fdopen(left_fd, "r"));
+    lf_init(&r.filter, fdopen(right_fd, "r"));
     FILE *output = fdopen(output_fd, "w");
-    bool merged = interact(&d, &l, "L", &r, "R", output);
+    bool merged = interact(&d, &l, &r, output);
     fflush(nullptr);
     _exit(merged ? 0 : EXIT_QUIT);
   }

@@ -6,8 +6,9 @@
 #include <string>
 
 #include "lib/progname.h"
+#include "src/sidemerge/help.h"
+#include "src/sidemerge/interact.h"
 #include "src/sidemerge/settings.h"
-#include "src/sidemerge/sidemerge.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -30,18 +31,21 @@ merge_result merge(std::string const &stream, std::string const &left, std::stri
   EXPECT_TRUE(freopen(dir.write("replies", replies).c_str(), "r", stdin));
   std::string out_path = dir / "out";
   FILE *out = fopen(out_path.c_str(), "w");
-  line_filter d, l, r;
+  line_filter d;
+  merge_side l = {}, r = {};
+  l.name = "L";
+  r.name = "R";
   lf_init(&d, diff_in);
-  lf_init(&l, left_in);
-  lf_init(&r, right_in);
+  lf_init(&l.filter, left_in);
+  lf_init(&r.filter, right_in);
   testing::internal::CaptureStdout();
   merge_result result;
-  result.merged = interact(&d, &l, "L", &r, "R", out);
+  result.merged = interact(&d, &l, &r, out);
   fflush(stdout);
   result.screen = testing::internal::GetCapturedStdout();
   lf_free(&d);
-  lf_free(&l);
-  lf_free(&r);
+  lf_free(&l.filter);
+  lf_free(&r.filter);
   fclose(out);
   fclose(diff_in);
   fclose(left_in);
@@ -232,18 +236,18 @@ TEST(SidemergeInteract, EditFileContents) {
         fopen(dir.write("left", canned ? "l1\nl2\nl3\nafter_left\n" : c.left).c_str(), "r");
     FILE *right_in =
         fopen(dir.write("right", canned ? "r1\nr2\nafter_right\n" : c.right).c_str(), "r");
-    line_filter l, r;
-    lf_init(&l, left_in);
-    lf_init(&r, right_in);
+    merge_side l = {{}, "L", c.left_line, c.left_count};
+    merge_side r = {{}, "R", c.right_line, c.right_count};
+    lf_init(&l.filter, left_in);
+    lf_init(&r.filter, right_in);
     std::string tmp_path = dir / "tmp";
     FILE *tmp = fopen(tmp_path.c_str(), "w");
-    write_edit_file(tmp, c.cmd, &l, "L", c.left_line, c.left_count, &r, "R", c.right_line,
-                    c.right_count);
+    write_edit_file(tmp, c.cmd, &l, &r);
     fclose(tmp);
     EXPECT_EQ(read_file(tmp_path), c.want) << c.name;
     if (!canned) {
-      lf_free(&l);
-      lf_free(&r);
+      lf_free(&l.filter);
+      lf_free(&r.filter);
       fclose(left_in);
       fclose(right_in);
       continue;
@@ -252,12 +256,12 @@ TEST(SidemergeInteract, EditFileContents) {
     char const *const left_lines[] = {"l1", "l2", "l3", "after_left"};
     char const *const right_lines[] = {"r1", "r2", "after_right"};
     char next[256];
-    ASSERT_EQ(lf_snarf(&l, next, sizeof next), 1);
+    ASSERT_EQ(lf_snarf(&l.filter, next, sizeof next), 1);
     EXPECT_STREQ(next, left_lines[c.left_count]) << c.name;
-    ASSERT_EQ(lf_snarf(&r, next, sizeof next), 1);
+    ASSERT_EQ(lf_snarf(&r.filter, next, sizeof next), 1);
     EXPECT_STREQ(next, right_lines[c.right_count]) << c.name;
-    lf_free(&l);
-    lf_free(&r);
+    lf_free(&l.filter);
+    lf_free(&r.filter);
     fclose(left_in);
     fclose(right_in);
   }

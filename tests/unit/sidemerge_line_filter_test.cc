@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/sidemerge/sidemerge.h"
+#include "src/sidemerge/line_filter.h"
 #include "tests/support/files.h"
 
 namespace {

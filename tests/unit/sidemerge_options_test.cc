@@ -8,7 +8,7 @@
 
 #include "lib/xalloc.h"
 #include "src/sidemerge/settings.h"
-#include "src/sidemerge/sidemerge.h"
+#include "src/sidemerge/options.h"
 
 namespace {
 
