@@ -6,6 +6,7 @@
 #include <string>
 
 #include "lib/progname.h"
+#include "src/sidemerge/fatal.h"
 #include "src/sidemerge/help.h"
 #include "src/sidemerge/interact.h"
 #include "src/sidemerge/settings.h"
@@ -200,6 +201,32 @@ TEST(SidemergeInteract, CountLimits) {
               "^sidemerge: i9223372036854775807,0\n$");
 }
 
+// The ed headers of a hunk that follows hunks whose sides differ in
+// length: each side's numbers count that side's own lines. The editor
+// leaves the edit file as it is, so the output shows the headers.
+TEST(SidemergeInteract, EdHeadersAfterUnequalHunks) {
+  scratch_dir tmp;
+  setenv("TMPDIR", tmp.path().c_str(), 1);
+  setenv("EDITOR", "true", 1);
+  struct row {
+    char const *name;
+    std::string stream, left, right, replies, want_output;
+  } const cases[] = {
+      {"right_side_longer", "c1,2\na | b\n  > c\ni1,1\nx  x\nc1,1\ny | z\n", "a\nx\ny\n",
+       "b\nc\nx\nz\n", "l\ned\n", "a\nx\n--- L 3\ny\n+++ R 4\nz\n"},
+      {"left_side_longer", "c2,0\nd <\ne <\ni1,1\nx  x\nc1,1\ny | z\n", "d\ne\nx\ny\n",
+       "x\nz\n", "r\ned\n", "x\n--- L 4\ny\n+++ R 2\nz\n"},
+  };
+  for (auto const &c : cases) {
+    merge_result m = merge(c.stream, c.left, c.right, c.replies);
+    remove_temporary_file();
+    EXPECT_TRUE(m.merged) << c.name;
+    EXPECT_EQ(m.output, c.want_output) << c.name;
+  }
+  unsetenv("EDITOR");
+  unsetenv("TMPDIR");
+}
+
 // The edit file of each edit command, with ed headers numbered from the
 // lines of the hunk within each file.
 TEST(SidemergeInteract, EditFileContents) {
@@ -228,6 +255,8 @@ TEST(SidemergeInteract, EditFileContents) {
       {"eb_left_without_final_newline", 'b', 2, 1, 2, 1, "l1\nr1\n", "l1", "r1\n"},
       {"el_left_without_final_newline", 'l', 2, 1, 2, 1, "l1", "l1", "r1\n"},
       {"eb_both_without_final_newline", 'b', 2, 1, 2, 1, "l1\nr1", "l1", "r1"},
+      // With no right lines there is nothing to separate: no newline added.
+      {"eb_no_right_lines_left_without_final_newline", 'b', 2, 1, 2, 0, "l1", "l1", "r1\n"},
   };
   for (auto const &c : cases) {
     scratch_dir dir;
