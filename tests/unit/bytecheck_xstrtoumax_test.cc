@@ -11,7 +11,7 @@ namespace {
 
 constexpr uintmax_t max = UINTMAX_MAX;
 
-TEST(Xstrtoumax, Cases) {
+TEST(BytecheckXstrtoumax, Cases) {
   struct {
     char const *text;
     int want_result;
@@ -88,7 +88,7 @@ TEST(Xstrtoumax, Cases) {
   }
 }
 
-TEST(Xstrtoumax, SecondSuffixNeedsZeroInTheSet) {
+TEST(BytecheckXstrtoumax, SecondSuffixNeedsZeroInTheSet) {
   uintmax_t value;
   char const *end;
   EXPECT_EQ(xstrtoumax("1kB", &end, 0, &value, "kK"), PARSE_BAD_SUFFIX);
@@ -96,7 +96,7 @@ TEST(Xstrtoumax, SecondSuffixNeedsZeroInTheSet) {
   EXPECT_STREQ(end, "B");
 }
 
-TEST(Xstrtoumax, LetterOutsideTheSetIsABadSuffix) {
+TEST(BytecheckXstrtoumax, LetterOutsideTheSetIsABadSuffix) {
   uintmax_t value;
   char const *end;
   EXPECT_EQ(xstrtoumax("3M", &end, 0, &value, "kK0"), PARSE_BAD_SUFFIX);
@@ -105,7 +105,7 @@ TEST(Xstrtoumax, LetterOutsideTheSetIsABadSuffix) {
   EXPECT_EQ(xstrtoumax("M", &end, 0, &value, "kK0"), PARSE_INVALID);
 }
 
-TEST(Xstrtoumax, NoSuffixSet) {
+TEST(BytecheckXstrtoumax, NoSuffixSet) {
   uintmax_t value;
   EXPECT_EQ(xstrtoumax("12", nullptr, 0, &value, nullptr), PARSE_OK);
   EXPECT_EQ(value, 12u);
@@ -113,7 +113,7 @@ TEST(Xstrtoumax, NoSuffixSet) {
   EXPECT_EQ(xstrtoumax("k", nullptr, 0, &value, nullptr), PARSE_INVALID);
 }
 
-TEST(Xstrtoumax, ExplicitBase) {
+TEST(BytecheckXstrtoumax, ExplicitBase) {
   uintmax_t value;
   EXPECT_EQ(xstrtoumax("010", nullptr, 10, &value, valid_suffixes), PARSE_OK);
   EXPECT_EQ(value, 10u);

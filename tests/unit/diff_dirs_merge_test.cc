@@ -81,7 +81,7 @@ void build(scratch_dir const &dir, std::string const &side, std::vector<std::str
   for (auto const &n : names) dir.write(side + "/" + n, "");
 }
 
-TEST(DirsMergeTest, Cases) {
+TEST(DiffDirsMerge, Cases) {
   merge_case const cases[] = {
       {"locale order when collation works",
        {"a", "c", "e"},
@@ -203,7 +203,7 @@ TEST(DirsMergeTest, Cases) {
   settings = {};
 }
 
-TEST(DirsMergeTest, FailureNoticeNamesBothNames) {
+TEST(DiffDirsMerge, FailureNoticeNamesBothNames) {
   scratch_dir dir;
   build(dir, "0", {"m", "n"});
   build(dir, "1", {});

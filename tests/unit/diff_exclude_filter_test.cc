@@ -239,17 +239,17 @@ void cross_check(char const *locale, uint32_t seed) {
   EXPECT_GT(kept, 2000);
 }
 
-TEST(ExcludeFilterTest, AgreesWithFnmatchInTheCLocale) {
+TEST(DiffExcludeFilter, AgreesWithFnmatchInTheCLocale) {
   for (uint32_t seed : {1u, 2u, 3u}) cross_check("C", seed);
 }
 
-TEST(ExcludeFilterTest, AgreesWithFnmatchInUtf8) {
+TEST(DiffExcludeFilter, AgreesWithFnmatchInUtf8) {
   for (uint32_t seed : {4u, 5u, 6u}) cross_check("C.UTF-8", seed);
 }
 
 // Many patterns filed under the same few bytes, and names longer than the
 // pre-test's own buffer.
-TEST(ExcludeFilterTest, CrowdedAndLong) {
+TEST(DiffExcludeFilter, CrowdedAndLong) {
   std::string saved = setlocale(LC_ALL, nullptr);
   if (!setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
   exclude *set = kept_set();

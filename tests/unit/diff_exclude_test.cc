@@ -25,7 +25,7 @@ exclude *kept_set() {
 int const W = PAT_WILDCARDS;
 int const WF = PAT_WILDCARDS | FNM_CASEFOLD;
 
-TEST(ExcludeTest, WildcardDetection) {
+TEST(DiffExclude, WildcardDetection) {
   struct {
     char const *pattern;
     bool wild;
@@ -38,7 +38,7 @@ TEST(ExcludeTest, WildcardDetection) {
     EXPECT_EQ(fnmatch_pattern_has_wildcards(c.pattern, W), c.wild) << c.pattern;
 }
 
-TEST(ExcludeTest, Unescape) {
+TEST(DiffExclude, Unescape) {
   struct {
     char const *in, *out;
   } const cases[] = {
@@ -64,7 +64,7 @@ struct set_case {
   std::vector<char const *> kept_names;
 };
 
-TEST(ExcludeTest, Matching) {
+TEST(DiffExclude, Matching) {
   set_case const cases[] = {
       {"suffix wildcard also hits dot names",
        {{"*.o", W}},
@@ -112,9 +112,9 @@ TEST(ExcludeTest, Matching) {
   }
 }
 
-TEST(ExcludeTest, NullSetExcludesNothing) { EXPECT_FALSE(excluded_file_name(nullptr, "x")); }
+TEST(DiffExclude, NullSetExcludesNothing) { EXPECT_FALSE(excluded_file_name(nullptr, "x")); }
 
-TEST(ExcludeTest, FoldingByLocaleCharacters) {
+TEST(DiffExclude, FoldingByLocaleCharacters) {
   char const *old = setlocale(LC_ALL, nullptr);
   std::string saved = old ? old : "C";
   if (!setlocale(LC_ALL, "C.UTF-8")) GTEST_SKIP() << "no C.UTF-8 locale";
@@ -129,7 +129,7 @@ TEST(ExcludeTest, FoldingByLocaleCharacters) {
   setlocale(LC_ALL, saved.c_str());
 }
 
-TEST(ExcludeTest, ManyExactNames) {
+TEST(DiffExclude, ManyExactNames) {
   exclude *set = kept_set();
   std::vector<std::string> names;
   for (int i = 0; i < 20000; i++) names.push_back("file" + std::to_string(i) + ".c");
@@ -145,7 +145,7 @@ void record(exclude *, char const *pattern, int options) {
   added.push_back(pattern);
 }
 
-TEST(ExcludeTest, PatternFileLines) {
+TEST(DiffExclude, PatternFileLines) {
   // More than the first read takes in: the lines past it count too.
   std::string long_content;
   std::vector<std::string> long_patterns;
@@ -183,7 +183,7 @@ TEST(ExcludeTest, PatternFileLines) {
   }
 }
 
-TEST(ExcludeTest, PatternFileFeedsTheSet) {
+TEST(DiffExclude, PatternFileFeedsTheSet) {
   scratch_dir dir;
   std::string path = dir.write("patterns", "*.o\nCore\n");
   exclude *set = kept_set();
@@ -193,7 +193,7 @@ TEST(ExcludeTest, PatternFileFeedsTheSet) {
   EXPECT_FALSE(excluded_file_name(set, "core"));
 }
 
-TEST(ExcludeTest, PatternFileErrors) {
+TEST(DiffExclude, PatternFileErrors) {
   scratch_dir dir;
   added.clear();
   errno = 0;
@@ -206,7 +206,7 @@ TEST(ExcludeTest, PatternFileErrors) {
   EXPECT_TRUE(added.empty());
 }
 
-TEST(ExcludeTest, PatternFileFromStandardInput) {
+TEST(DiffExclude, PatternFileFromStandardInput) {
   int saved = dup(STDIN_FILENO);
   int pipe_fds[2];
   ASSERT_EQ(pipe(pipe_fds), 0);

@@ -26,12 +26,12 @@ uint64_t byte_at_a_time(std::string const &line) {
   return b.finish();
 }
 
-class line_hash_test : public ::testing::Test {
+class DiffLineHashKey : public ::testing::Test {
  protected:
   void SetUp() override { key_line_hash(); }
 };
 
-TEST_F(line_hash_test, whole_words_agree_with_single_bytes) {
+TEST_F(DiffLineHashKey, whole_words_agree_with_single_bytes) {
   std::mt19937_64 rng(7);
   for (size_t length = 0; length < 40; length++) {
     for (int round = 0; round < 20; round++) {
@@ -75,7 +75,7 @@ TEST(DiffLineHash, fold_multiply_folds_both_halves_of_the_product) {
   }
 }
 
-TEST_F(line_hash_test, zero_bytes_and_length_keep_lines_apart) {
+TEST_F(DiffLineHashKey, zero_bytes_and_length_keep_lines_apart) {
   std::set<uint64_t> seen;
   std::vector<std::string> const lines = {"",
                                           std::string(1, '\0'),
@@ -93,7 +93,7 @@ TEST_F(line_hash_test, zero_bytes_and_length_keep_lines_apart) {
   }
 }
 
-TEST_F(line_hash_test, same_bytes_matches_a_byte_loop) {
+TEST_F(DiffLineHashKey, same_bytes_matches_a_byte_loop) {
   // Every pair of lines up to 20 bytes over a two-letter alphabet that
   // share a start, with the newline at every place in a word.
   std::vector<std::string> lines;
@@ -136,7 +136,7 @@ std::vector<std::string> colliding_family(size_t count) {
   return lines;
 }
 
-TEST_F(line_hash_test, lines_that_collided_spread_over_the_buckets) {
+TEST_F(DiffLineHashKey, lines_that_collided_spread_over_the_buckets) {
   std::vector<std::string> lines = colliding_family(4096);
   std::set<std::string> distinct(lines.begin(), lines.end());
   // 512 buckets, chosen by the top bits; about 16 lines land in each.

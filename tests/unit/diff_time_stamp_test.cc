@@ -25,7 +25,7 @@ std::string stamp(char const *format, long long seconds, long nanoseconds) {
 char const *const unified = "%Y-%m-%d %H:%M:%S.%N %z";
 char const *const context = "%a %b %e %T %Y";
 
-TEST(TimeStamp, FormatsAndFallback) {
+TEST(DiffTimeStamp, FormatsAndFallback) {
   setenv("TZ", "UTC0", 1);
   tzset();
   struct {
