@@ -14,6 +14,10 @@
 #define _(msgid) gettext(msgid)
 #define N_(msgid) msgid
 
+// A line number or line count, in every program: 64 bits, so that no
+// input a program can hold overflows it.
+typedef int64_t lin;
+
 // Exit statuses shared by all four programs.
 enum {
   EXIT_SAME = 0,       // inputs are the same; trimerge: no conflicts

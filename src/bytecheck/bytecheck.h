@@ -1,5 +1,5 @@
-// bytecheck's run-wide state and the routines that share it: the command
-// line fills the state, the opening step completes it, the comparison reads it.
+// bytecheck's records and the routines that share them: the command line
+// fills the settings, the opening step the inputs, the comparison reads both.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,24 +15,34 @@ enum comparison_mode {
   MODE_STATUS_ONLY = 3,       // nothing printed, the exit status only (-s)
 };
 
-// The run-wide state in one record: the command line fills it, the opening
-// step completes it, the comparison reads it. Tests start afresh with
-// settings = {}.
+// What the command line asked for, in one record: written while the
+// options and operands are read (options.cc), only read afterwards. Tests
+// start afresh with settings = {}.
 struct bytecheck_settings {
   // The two operand names as written; the second is "-" when omitted.
   char const *file[2] = {};
-  // Open descriptors of the two inputs; 0 for standard input.
-  int file_desc[2] = {};
-  // Status of each open input.
-  struct stat stat_buf[2] = {};
   // Bytes to skip at the start of each file: the largest value given (-i, SKIP1, SKIP2).
   uintmax_t ignore_initial[2] = {};
   // Compare at most this many bytes (-n); UINTMAX_MAX means no limit.
   uintmax_t bytes = UINTMAX_MAX;
-  // The report chosen; MODE_FIRST_DIFFERENCE unless -l, -s or a null stdout.
+  // The report chosen: MODE_FIRST_DIFFERENCE unless -l or -s.
   int comparison_type = MODE_FIRST_DIFFERENCE;
   // Also show differing bytes as characters (-b, -c).
   bool opt_print_bytes = false;
+};
+
+extern bytecheck_settings settings;
+
+// The two opened inputs and what reading them needs: filled by
+// open_inputs, read by the comparison, released by close_inputs.
+struct bytecheck_inputs {
+  // Open descriptors of the two inputs; 0 for standard input.
+  int file_desc[2] = {};
+  // Status of each open input.
+  struct stat stat_buf[2] = {};
+  // The report this run prints: the one chosen, or MODE_SILENT_STDOUT
+  // when standard output is the null device.
+  int mode = MODE_FIRST_DIFFERENCE;
   // Bytes read per block from each file.
   size_t buf_size = 0;
   // One page-aligned buffer per file, each with at least one spare word past
@@ -45,8 +55,6 @@ struct bytecheck_settings {
   // of their own (pread) because the descriptor has only one.
   bool shared_input = false;
 };
-
-extern bytecheck_settings settings;
 
 // Result flags of xstrtoumax.
 enum {
@@ -73,28 +81,38 @@ void specify_ignore_initial(int f, char const **text, char delimiter);
 // Sets the report mode; a second, different choice is a usage error.
 void specify_comparison_type(int type);
 
-// Prints the --help text.
+// Reads the options and operands into `settings`; --help and --version
+// end the run here.
+void parse_options(int argc, char **argv);
+
+// help.cc: the --help and --version texts.
 void usage(void);
+void print_version(void);
+
+// Fatal routines: a translated message, or NAME with the system's text for
+// errno, then exit status 2.
+[[noreturn]] void fatal(char const *msgid);
+[[noreturn]] void pfatal_with_name(char const *name);
 
 // The position of file F after its skip, or -1 when the seek failed. The
 // seek is made at the first call only.
-int64_t file_position(int f);
+int64_t file_position(bytecheck_inputs *in, int f);
 
 // Whether input F holds all its bytes already (a regular file or a block
 // device), as opposed to a stream (pipe, socket, terminal, other devices)
 // that delivers them as its writer goes on.
-bool stored_input(int f);
+bool stored_input(bytecheck_inputs const *in, int f);
 
-// Opens both inputs, applies the shortcuts that settle the answer without
-// reading (exiting when one does), and allocates the buffers.
-void open_inputs(void);
+// Opens both inputs into IN, applies the shortcuts that settle the answer
+// without reading (exiting when one does), and allocates the buffers.
+void open_inputs(bytecheck_inputs *in);
 
 // Closes both inputs; a failing close ends the run with status 2.
-void close_inputs(void);
+void close_inputs(bytecheck_inputs const *in);
 
 // Compares the opened inputs and prints the report; returns EXIT_SAME or
 // EXIT_DIFFERENT (read errors end the run with status 2).
-int bytecheck(void);
+int bytecheck(bytecheck_inputs *in);
 
 // Bytes a block comparison may read past the first difference: the scan
 // looks at up to 64 bytes at once.

@@ -87,15 +87,15 @@ static void print_listing_line(int width, int64_t byte_number, unsigned char c0,
 
 // Column width of byte numbers in the listing: digits of the largest byte
 // number any difference can have.
-static int listing_offset_width(void) {
+static int listing_offset_width(bytecheck_inputs *in) {
   int64_t largest = settings.bytes < static_cast<uintmax_t>(INT64_MAX)
                         ? static_cast<int64_t>(settings.bytes)
                         : INT64_MAX;
   for (int f = 0; f < 2; f++) {
-    if (!S_ISREG(settings.stat_buf[f].st_mode)) continue;
-    int64_t position = file_position(f);
+    if (!S_ISREG(in->stat_buf[f].st_mode)) continue;
+    int64_t position = file_position(in, f);
     // An unknown position still leaves at most the whole file.
-    int64_t file_bytes = settings.stat_buf[f].st_size - (position < 0 ? 0 : position);
+    int64_t file_bytes = in->stat_buf[f].st_size - (position < 0 ? 0 : position);
     if (file_bytes < largest) largest = file_bytes;
   }
   int width = 1;
@@ -106,13 +106,13 @@ static int listing_offset_width(void) {
 // Reads and discards the skip of file F when it could not be seeked past.
 // Returns whether the input ended within the skip: a terminal would wait
 // for another end-of-file character if it were read again.
-static bool skip_by_reading(int f) {
-  char *scratch = reinterpret_cast<char *>(settings.buffer[0]);
+static bool skip_by_reading(bytecheck_inputs const *in, int f) {
+  char *scratch = reinterpret_cast<char *>(in->buffer[0]);
   uintmax_t left = settings.ignore_initial[f];
   while (left != 0) {
-    size_t chunk = left < settings.buf_size ? static_cast<size_t>(left) : settings.buf_size;
-    size_t got = block_read(settings.file_desc[f], scratch, chunk);
-    if (got == SIZE_FAILURE) error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
+    size_t chunk = left < in->buf_size ? static_cast<size_t>(left) : in->buf_size;
+    size_t got = block_read(in->file_desc[f], scratch, chunk);
+    if (got == SIZE_FAILURE) pfatal_with_name(settings.file[f]);
     if (got < chunk) return true;
     left -= got;
   }
@@ -142,11 +142,11 @@ static size_t read_at(int fd, char *buf, size_t count, int64_t *position) {
 
 // Reads the next block of file F; POSITION holds each side's own read
 // position when both share standard input.
-static size_t read_block(int f, size_t count, int64_t position[2]) {
-  char *buf = reinterpret_cast<char *>(settings.buffer[f]);
-  size_t got = settings.shared_input ? read_at(settings.file_desc[f], buf, count, &position[f])
-                                     : block_read(settings.file_desc[f], buf, count);
-  if (got == SIZE_FAILURE) error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
+static size_t read_block(bytecheck_inputs const *in, int f, size_t count, int64_t position[2]) {
+  char *buf = reinterpret_cast<char *>(in->buffer[f]);
+  size_t got = in->shared_input ? read_at(in->file_desc[f], buf, count, &position[f])
+                                : block_read(in->file_desc[f], buf, count);
+  if (got == SIZE_FAILURE) pfatal_with_name(settings.file[f]);
   return got;
 }
 
@@ -164,9 +164,9 @@ struct input_side {
 // Refills side F once all it held is compared. A stored file is read a
 // whole block at a time; a stream gives what has arrived, so that a
 // difference is found without waiting for bytes that may be long coming.
-static void refill(int f, input_side *side, int64_t own_position[2]) {
+static void refill(bytecheck_inputs const *in, int f, input_side *side, int64_t own_position[2]) {
   side->start = 0;
-  size_t count = settings.buf_size;
+  size_t count = in->buf_size;
   if (side->allowed < count) count = static_cast<size_t>(side->allowed);
   if (count == 0) {
     side->ended = true;
@@ -174,11 +174,11 @@ static void refill(int f, input_side *side, int64_t own_position[2]) {
   }
   size_t got;
   if (side->stream) {
-    ssize_t n = read(settings.file_desc[f], side->buffer, count);
-    if (n < 0) error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
+    ssize_t n = read(in->file_desc[f], side->buffer, count);
+    if (n < 0) pfatal_with_name(settings.file[f]);
     got = static_cast<size_t>(n);
   } else {
-    got = read_block(f, count, own_position);
+    got = read_block(in, f, count, own_position);
   }
   if (side->allowed != UINTMAX_MAX) side->allowed -= got;
   side->available = got;
@@ -187,33 +187,34 @@ static void refill(int f, input_side *side, int64_t own_position[2]) {
   if (got == 0 || (!side->stream && got < count)) side->ended = true;
 }
 
-int bytecheck(void) {
+int bytecheck(bytecheck_inputs *in) {
   int64_t byte_number = 1;  // of the first byte not yet compared
   int64_t line_number = 1;  // kept only in MODE_FIRST_DIFFERENCE
   int differing = 0;        // -1: differences listed; 1: one seen, printed nothing
-  int offset_width = settings.comparison_type == MODE_EVERY_DIFFERENCE ? listing_offset_width() : 1;
+  int offset_width = in->mode == MODE_EVERY_DIFFERENCE ? listing_offset_width(in) : 1;
 
   input_side side[2];
   for (int f = 0; f < 2; f++) {
-    side[f].buffer = reinterpret_cast<char *>(settings.buffer[f]);
+    side[f].buffer = reinterpret_cast<char *>(in->buffer[f]);
     side[f].allowed = settings.bytes;
-    side[f].stream = !stored_input(f);
+    side[f].stream = !stored_input(in, f);
   }
 
   for (int f = 0; f < 2; f++)
-    if (settings.ignore_initial[f] != 0 && file_position(f) < 0) side[f].ended = skip_by_reading(f);
+    if (settings.ignore_initial[f] != 0 && file_position(in, f) < 0)
+      side[f].ended = skip_by_reading(in, f);
   int64_t own_position[2] = {};
-  if (settings.shared_input)
-    for (int f = 0; f < 2; f++) own_position[f] = file_position(f);
+  if (in->shared_input)
+    for (int f = 0; f < 2; f++) own_position[f] = file_position(in, f);
 
   while (differing <= 0) {
     for (int f = 0; f < 2; f++)
-      if (side[f].available == 0 && !side[f].ended) refill(f, &side[f], own_position);
+      if (side[f].available == 0 && !side[f].ended) refill(in, f, &side[f], own_position);
     size_t smaller = side[0].available < side[1].available ? side[0].available : side[1].available;
     if (smaller == 0) {
       if (side[0].available == side[1].available) break;
       // The side with nothing left has ended; the other still has bytes.
-      if (settings.comparison_type != MODE_STATUS_ONLY)
+      if (in->mode != MODE_STATUS_ONLY)
         error(0, 0, _("EOF on %s"), settings.file[side[1].available == 0]);
       return EXIT_DIFFERENT;
     }
@@ -225,13 +226,13 @@ int bytecheck(void) {
     char saved = b0[smaller];
     b0[smaller] = static_cast<char>(~b1[smaller]);
 
-    size_t first_diff = settings.comparison_type == MODE_FIRST_DIFFERENCE
+    size_t first_diff = in->mode == MODE_FIRST_DIFFERENCE
                             ? block_compare_and_count(b0, b1, &line_number)
                             : block_compare(b0, b1);
     byte_number += first_diff;
 
     if (first_diff < smaller) {
-      switch (settings.comparison_type) {
+      switch (in->mode) {
         case MODE_FIRST_DIFFERENCE:
           print_first_difference(byte_number, line_number, b0[first_diff], b1[first_diff]);
           return EXIT_DIFFERENT;

@@ -12,20 +12,20 @@
 // of both preferred I/O sizes serves as well as their common multiple.
 static constexpr size_t min_buf_size = 256 * 1024;
 
-bool stored_input(int f) {
-  mode_t mode = settings.stat_buf[f].st_mode;
+bool stored_input(bytecheck_inputs const *in, int f) {
+  mode_t mode = in->stat_buf[f].st_mode;
   return S_ISREG(mode) || S_ISBLK(mode);
 }
 
-int64_t file_position(int f) {
-  if (!settings.position_known[f]) {
-    settings.position_known[f] = true;
+int64_t file_position(bytecheck_inputs *in, int f) {
+  if (!in->position_known[f]) {
+    in->position_known[f] = true;
     // Relative to the current position: standard input may have been
     // handed over part-way through a file.
-    settings.skip_position[f] =
-        lseek(settings.file_desc[f], static_cast<off_t>(settings.ignore_initial[f]), SEEK_CUR);
+    in->skip_position[f] =
+        lseek(in->file_desc[f], static_cast<off_t>(settings.ignore_initial[f]), SEEK_CUR);
   }
-  return settings.skip_position[f];
+  return in->skip_position[f];
 }
 
 // Whether A and B are the same file object.
@@ -42,74 +42,74 @@ static bool same_attributes(struct stat const &a, struct stat const &b) {
          a.st_ctime == b.st_ctime;
 }
 
-static void open_one(int f) {
+static void open_one(bytecheck_inputs *in, int f) {
   if (strcmp(settings.file[f], "-") == 0) {
-    settings.file_desc[f] = STDIN_FILENO;
+    in->file_desc[f] = STDIN_FILENO;
   } else {
-    settings.file_desc[f] = open(settings.file[f], O_RDONLY);
-    if (settings.file_desc[f] < 0) {
+    in->file_desc[f] = open(settings.file[f], O_RDONLY);
+    if (in->file_desc[f] < 0) {
       if (settings.comparison_type == MODE_STATUS_ONLY) exit(EXIT_TROUBLE);
-      error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
+      pfatal_with_name(settings.file[f]);
     }
   }
-  if (fstat(settings.file_desc[f], &settings.stat_buf[f]) != 0)
-    error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
+  if (fstat(in->file_desc[f], &in->stat_buf[f]) != 0) pfatal_with_name(settings.file[f]);
 }
 
 // "-" twice with different skips: one descriptor, one read position, yet
 // two views. A regular file is read at each view's own position; any other
 // input would hand each side a share of one stream and could answer "same"
 // for bytes it never compared, so it is refused.
-static void share_standard_input(void) {
-  if (!S_ISREG(settings.stat_buf[0].st_mode))
-    error(EXIT_TROUBLE, 0,
-          _("cannot compare standard input with itself at different skips: it is not a "
-            "regular file"));
-  off_t start = lseek(settings.file_desc[0], 0, SEEK_CUR);
-  if (start < 0) error(EXIT_TROUBLE, errno, "%s", settings.file[0]);
+static void share_standard_input(bytecheck_inputs *in) {
+  if (!S_ISREG(in->stat_buf[0].st_mode))
+    fatal(
+        N_("cannot compare standard input with itself at different skips: it is not a "
+           "regular file"));
+  off_t start = lseek(in->file_desc[0], 0, SEEK_CUR);
+  if (start < 0) pfatal_with_name(settings.file[0]);
   for (int f = 0; f < 2; f++) {
     // Skips stay below 2^63, the sum need not.
     uintmax_t skip = settings.ignore_initial[f];
-    settings.skip_position[f] = skip > static_cast<uintmax_t>(INT64_MAX - start)
-                                    ? INT64_MAX
-                                    : start + static_cast<int64_t>(skip);
-    settings.position_known[f] = true;
+    in->skip_position[f] = skip > static_cast<uintmax_t>(INT64_MAX - start)
+                               ? INT64_MAX
+                               : start + static_cast<int64_t>(skip);
+    in->position_known[f] = true;
   }
-  settings.shared_input = true;
+  in->shared_input = true;
 }
 
 // Bytes of file F left after its skip, or -1 when its position is unknown.
-static int64_t remaining_size(int f) {
-  int64_t position = file_position(f);
+static int64_t remaining_size(bytecheck_inputs *in, int f) {
+  int64_t position = file_position(in, f);
   if (position < 0) return -1;
-  return settings.stat_buf[f].st_size > position ? settings.stat_buf[f].st_size - position : 0;
+  return in->stat_buf[f].st_size > position ? in->stat_buf[f].st_size - position : 0;
 }
 
-static void allocate_buffers(void) {
-  size_t blksize0 = settings.stat_buf[0].st_blksize > 0 ? settings.stat_buf[0].st_blksize : 0;
-  size_t blksize1 = settings.stat_buf[1].st_blksize > 0 ? settings.stat_buf[1].st_blksize : 0;
+static void allocate_buffers(bytecheck_inputs *in) {
+  size_t blksize0 = in->stat_buf[0].st_blksize > 0 ? in->stat_buf[0].st_blksize : 0;
+  size_t blksize1 = in->stat_buf[1].st_blksize > 0 ? in->stat_buf[1].st_blksize : 0;
   size_t limit = static_cast<size_t>(INT64_MAX) - 8;
-  settings.buf_size = buffer_lcm(blksize0, blksize1, limit);
+  in->buf_size = buffer_lcm(blksize0, blksize1, limit);
   // Rounded up only for stored files: a stream is read as its bytes
   // arrive, in blocks of its preferred size.
-  if (settings.buf_size < min_buf_size && stored_input(0) && stored_input(1))
-    settings.buf_size =
-        (min_buf_size + settings.buf_size - 1) / settings.buf_size * settings.buf_size;
+  if (in->buf_size < min_buf_size && stored_input(in, 0) && stored_input(in, 1))
+    in->buf_size = (min_buf_size + in->buf_size - 1) / in->buf_size * in->buf_size;
   // Both buffers start on a page boundary: the kernel copies into such
   // buffers markedly faster than into ones a few bytes past it. Each keeps
   // room for the sentinel and for the comparison's look-ahead past it.
   size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   if (page == 0 || page > 1 << 24 || (page & (page - 1)) != 0) page = 4096;
-  size_t stride = (settings.buf_size + COMPARE_OVERREAD + 8 + page - 1) & ~(page - 1);
+  size_t stride = (in->buf_size + COMPARE_OVERREAD + 8 + page - 1) & ~(page - 1);
   // Zero-filled so the sentinel never copies an unset byte; one spare page
   // leaves room to round the start up.
   char *block = static_cast<char *>(xcalloc(2 * (stride / page) + 1, page));
   uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(uintptr_t{page} - 1);
-  settings.buffer[0] = reinterpret_cast<uint64_t *>(start);
-  settings.buffer[1] = reinterpret_cast<uint64_t *>(start + stride);
+  in->buffer[0] = reinterpret_cast<uint64_t *>(start);
+  in->buffer[1] = reinterpret_cast<uint64_t *>(start + stride);
 }
 
-void open_inputs(void) {
+void open_inputs(bytecheck_inputs *in) {
+  *in = bytecheck_inputs{};
+  in->mode = settings.comparison_type;
   // A FILE2 of "-" is opened first, so that a closed standard input is
   // never mistaken for the descriptor of FILE1.
   int first = strcmp(settings.file[1], "-") == 0;
@@ -117,49 +117,49 @@ void open_inputs(void) {
     if (pass == 1 && settings.ignore_initial[0] == settings.ignore_initial[1] &&
         strcmp(settings.file[0], settings.file[1]) == 0)
       exit(EXIT_SAME);
-    open_one(pass ^ first);
+    open_one(in, pass ^ first);
   }
 
   // Both "-" with equal skips has already ended the run above.
-  if (settings.file_desc[0] == settings.file_desc[1]) share_standard_input();
+  if (in->file_desc[0] == in->file_desc[1]) share_standard_input(in);
 
   // One pipe or terminal under two names ("-" and /dev/stdin, a FIFO named
   // twice): both seeks fail, which says nothing about where the two views
   // stand, and the two descriptors would take turns at one stream.
-  if (same_file(settings.stat_buf[0], settings.stat_buf[1]) && !stored_input(0) &&
-      file_position(0) < 0 && file_position(1) < 0 &&
+  if (same_file(in->stat_buf[0], in->stat_buf[1]) && !stored_input(in, 0) &&
+      file_position(in, 0) < 0 && file_position(in, 1) < 0 &&
       settings.ignore_initial[0] != settings.ignore_initial[1])
     error(EXIT_TROUBLE, 0, _("cannot compare %s and %s at different skips: they read one stream"),
           settings.file[0], settings.file[1]);
 
-  if (same_file(settings.stat_buf[0], settings.stat_buf[1]) &&
-      same_attributes(settings.stat_buf[0], settings.stat_buf[1]) &&
-      file_position(0) == file_position(1))
+  if (same_file(in->stat_buf[0], in->stat_buf[1]) &&
+      same_attributes(in->stat_buf[0], in->stat_buf[1]) &&
+      file_position(in, 0) == file_position(in, 1))
     exit(EXIT_SAME);
 
-  if (settings.comparison_type != MODE_STATUS_ONLY) {
+  if (in->mode != MODE_STATUS_ONLY) {
     struct stat out_stat, null_stat;
     if (fstat(STDOUT_FILENO, &out_stat) == 0 && stat("/dev/null", &null_stat) == 0 &&
         same_file(out_stat, null_stat))
-      settings.comparison_type = MODE_SILENT_STDOUT;
+      in->mode = MODE_SILENT_STDOUT;
   }
 
-  if (settings.comparison_type == MODE_STATUS_ONLY && S_ISREG(settings.stat_buf[0].st_mode) &&
-      S_ISREG(settings.stat_buf[1].st_mode)) {
+  if (in->mode == MODE_STATUS_ONLY && S_ISREG(in->stat_buf[0].st_mode) &&
+      S_ISREG(in->stat_buf[1].st_mode)) {
     // Sizes settle the answer only when both positions are known.
-    int64_t size0 = remaining_size(0), size1 = remaining_size(1);
+    int64_t size0 = remaining_size(in, 0), size1 = remaining_size(in, 1);
     if (size0 >= 0 && size1 >= 0 && size0 != size1 &&
         static_cast<uintmax_t>(size0 < size1 ? size0 : size1) < settings.bytes)
       exit(EXIT_DIFFERENT);
   }
 
-  allocate_buffers();
+  allocate_buffers(in);
 }
 
-void close_inputs(void) {
+void close_inputs(bytecheck_inputs const *in) {
   for (int f = 0; f < 2; f++) {
     // "-" for both files is one descriptor; a second close would fail.
-    if (f == 1 && settings.file_desc[1] == settings.file_desc[0]) break;
-    if (close(settings.file_desc[f]) != 0) error(EXIT_TROUBLE, errno, "%s", settings.file[f]);
+    if (f == 1 && in->file_desc[1] == in->file_desc[0]) break;
+    if (close(in->file_desc[f]) != 0) pfatal_with_name(settings.file[f]);
   }
 }

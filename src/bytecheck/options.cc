@@ -1,11 +1,51 @@
-// The pieces of bytecheck's command line that check what they are given:
-// skip values, the report mode, and the --help text.
+// bytecheck's command line: one loop over the options that records each
+// in `settings`, the checks of skip values and of the report mode, and the
+// operands.
+#include <getopt.h>
+
+#include <climits>
 #include <cstdio>
 
 #include "lib/error.h"
-#include "lib/progname.h"
-#include "lib/version_etc.h"
 #include "src/bytecheck/bytecheck.h"
+
+namespace {
+
+enum { HELP_OPTION = CHAR_MAX + 1 };
+
+option const long_options[] = {
+    {"print-bytes", no_argument, nullptr, 'b'},
+    {"print-chars", no_argument, nullptr, 'c'},
+    {"ignore-initial", required_argument, nullptr, 'i'},
+    {"verbose", no_argument, nullptr, 'l'},
+    {"bytes", required_argument, nullptr, 'n'},
+    {"silent", no_argument, nullptr, 's'},
+    {"quiet", no_argument, nullptr, 's'},
+    {"version", no_argument, nullptr, 'v'},
+    {"help", no_argument, nullptr, HELP_OPTION},
+    {nullptr, 0, nullptr, 0},
+};
+
+// -i SKIP gives both files the skip; -i SKIP1:SKIP2 one each.
+void parse_ignore_initial_option(char const *arg) {
+  char const *p = arg;
+  specify_ignore_initial(0, &p, ':');
+  if (*p == ':') {
+    p++;
+    specify_ignore_initial(1, &p, '\0');
+  } else if (settings.ignore_initial[1] < settings.ignore_initial[0]) {
+    settings.ignore_initial[1] = settings.ignore_initial[0];
+  }
+}
+
+void parse_bytes_option(char const *arg) {
+  uintmax_t limit;
+  if (xstrtoumax(arg, nullptr, 0, &limit, valid_suffixes) != PARSE_OK)
+    try_help(N_("invalid --bytes value '%s'"), arg);
+  if (limit < settings.bytes) settings.bytes = limit;
+}
+
+}  // namespace
 
 void specify_ignore_initial(int f, char const **text, char delimiter) {
   char const *entry = *text;
@@ -25,32 +65,45 @@ void specify_comparison_type(int type) {
   settings.comparison_type = type;
 }
 
-static char const *const option_help_msgid[] = {
-    N_("-b, --print-bytes          print differing bytes"),
-    N_("-i, --ignore-initial=SKIP         skip first SKIP bytes of both inputs"),
-    N_("-i, --ignore-initial=SKIP1:SKIP2  skip first SKIP1 bytes of FILE1 and\n"
-       "                                      first SKIP2 bytes of FILE2"),
-    N_("-l, --verbose              output byte numbers and differing byte values"),
-    N_("-n, --bytes=LIMIT          compare at most LIMIT bytes"),
-    N_("-s, --quiet, --silent      suppress all normal output"),
-    N_("    --help                 display this help and exit"),
-    N_("-v, --version              output version information and exit"),
-    nullptr,
-};
+void parse_options(int argc, char **argv) {
+  int c;
+  while ((c = getopt_long(argc, argv, "bci:ln:sv", long_options, nullptr)) != -1) {
+    switch (c) {
+      case 'b':
+      case 'c':
+        settings.opt_print_bytes = true;
+        break;
+      case 'i':
+        parse_ignore_initial_option(optarg);
+        break;
+      case 'l':
+        specify_comparison_type(MODE_EVERY_DIFFERENCE);
+        break;
+      case 'n':
+        parse_bytes_option(optarg);
+        break;
+      case 's':
+        specify_comparison_type(MODE_STATUS_ONLY);
+        break;
+      case 'v':
+        print_version();
+        check_stdout();
+        exit(EXIT_SAME);
+      case HELP_OPTION:
+        usage();
+        check_stdout();
+        exit(EXIT_SAME);
+      default:
+        try_help(nullptr, nullptr);
+    }
+  }
 
-void usage(void) {
-  printf(_("Usage: %s [OPTION]... FILE1 [FILE2 [SKIP1 [SKIP2]]]\n"), program_name);
-  printf("%s\n", _("Compare two files byte by byte."));
-  printf("\n%s\n\n", _("The optional SKIP1 and SKIP2 specify the number of bytes to skip\n"
-                       "at the beginning of each file (zero by default)."));
-  fputs(_("Mandatory arguments to long options are mandatory for short options too.\n"), stdout);
-  // Each entry is printed whole after two spaces; continuation lines carry
-  // their own indentation.
-  for (char const *const *p = option_help_msgid; *p; p++) printf("  %s\n", _(*p));
-  printf("\n%s\n", _("SKIP values may be followed by the following multiplicative suffixes:\n"
-                     "kB 1000, K 1024, MB 1,000,000, M 1,048,576,\n"
-                     "GB 1,000,000,000, G 1,073,741,824, and so on for T, P, E, Z, Y."));
-  printf("\n%s\n%s\n", _("If a FILE is '-' or missing, read standard input."),
-         _("Exit status is 0 if inputs are the same, 1 if different, 2 if trouble."));
-  emit_bug_reporting_address();
+  if (optind == argc) try_help(N_("missing operand after '%s'"), argv[argc - 1]);
+  settings.file[0] = argv[optind++];
+  settings.file[1] = optind < argc ? argv[optind++] : "-";
+  for (int f = 0; f < 2 && optind < argc; f++) {
+    char const *arg = argv[optind++];
+    specify_ignore_initial(f, &arg, '\0');
+  }
+  if (optind < argc) try_help(N_("extra operand '%s'"), argv[optind]);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-typedef int64_t lin;  // a line count or line number
+#include "lib/system.h"
 
 // Holds up to LF_BLOCK bytes of one input; the byte at limit is always a
 // newline, so a line search needs no bound check.

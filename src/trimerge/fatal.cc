@@ -8,7 +8,7 @@ void fatal(char const *msgid) {
   abort();
 }
 
-void perror_with_exit(char const *name) {
+void pfatal_with_name(char const *name) {
   error(EXIT_TROUBLE, errno, "%s", name);
   abort();
 }

@@ -1,6 +1,5 @@
 // trimerge's --help and --version texts. Each help entry is one option or
-// one empty line, printed after two spaces; a continued entry carries its
-// own indentation on the following lines.
+// one empty line; print_help_table indents every line of an option.
 #include "lib/progname.h"
 #include "lib/version_etc.h"
 #include "src/trimerge/trimerge.h"
@@ -9,7 +8,7 @@ static char const *const option_help_msgid[] = {
     N_("-A, --show-all              output all changes, bracketing conflicts"),
     "",
     N_("-e, --ed                    output ed script incorporating changes\n"
-       "                                from OLDFILE to YOURFILE into MYFILE"),
+       "                              from OLDFILE to YOURFILE into MYFILE"),
     N_("-E, --show-overlap          like -e, but bracket conflicts"),
     N_("-3, --easy-only             like -e, but incorporate only nonoverlapping changes"),
     N_("-x, --overlap-only          like -e, but incorporate only overlapping changes"),
@@ -17,14 +16,14 @@ static char const *const option_help_msgid[] = {
     N_("-i                          append 'w' and 'q' commands to ed scripts"),
     "",
     N_("-m, --merge                 output actual merged file, according to\n"
-       "                                -A if no other options are given"),
+       "                              -A if no other options are given"),
     "",
     N_("-a, --text                  treat all files as text"),
     N_("    --strip-trailing-cr     strip trailing carriage return on input"),
     N_("-T, --initial-tab           make tabs line up by prepending a tab"),
     N_("    --diff-program=PROGRAM  use PROGRAM to compare files"),
     N_("-L, --label=LABEL           use LABEL instead of file name\n"
-       "                                (can be repeated up to three times)"),
+       "                              (can be repeated up to three times)"),
     "",
     N_("    --help                  display this help and exit"),
     N_("-v, --version               output version information and exit"),
@@ -35,12 +34,7 @@ void usage(void) {
   printf(_("Usage: %s [OPTION]... MYFILE OLDFILE YOURFILE\n"), program_name);
   printf("%s\n\n", _("Compare three files line by line."));
   fputs(_("Mandatory arguments to long options are mandatory for short options too.\n"), stdout);
-  for (char const *const *p = option_help_msgid; *p; p++) {
-    if (**p)
-      printf("  %s\n", _(*p));
-    else
-      putchar('\n');
-  }
+  print_help_table(option_help_msgid);
   fputs(_("\nThe default output format is a somewhat human-readable representation of\n"
           "the changes.\n"
           "\n"

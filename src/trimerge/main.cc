@@ -16,7 +16,7 @@ static void check_operands(char const *const operands[3]) {
   for (int i = 0; i < 3; i++) {
     if (strcmp(operands[i], "-") == 0) continue;
     struct stat st;
-    if (stat(operands[i], &st) != 0) perror_with_exit(operands[i]);
+    if (stat(operands[i], &st) != 0) pfatal_with_name(operands[i]);
     if (S_ISDIR(st.st_mode)) error(EXIT_TROUBLE, EISDIR, "%s", operands[i]);
     // The merge reads MYFILE a second time after diff has read it; a pipe
     // would then be empty and the merge would silently lose its lines.
@@ -69,7 +69,7 @@ int main(int argc, char **argv) {
       for (int operand = OPERAND_OLDER; operand <= OPERAND_YOURS; operand++) {
         if (read_only_once(operands[operand])) continue;
         originals[operand] = fopen(operands[operand], "r");
-        if (!originals[operand]) perror_with_exit(operands[operand]);
+        if (!originals[operand]) pfatal_with_name(operands[operand]);
       }
     }
     status = output_trimerge_merge(stdin, stdout, blocks, role_of_operand, operand_of_role,

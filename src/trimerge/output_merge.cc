@@ -89,7 +89,7 @@ lin pass_lines(line_reader *r, merge_output *m, lin count, bool *partial) {
 }
 
 [[noreturn]] void input_failed(line_reader const *r) {
-  if (ferror(r->in)) perror_with_exit(_("read failed"));
+  if (ferror(r->in)) pfatal_with_name(_("read failed"));
   fatal(N_("input file shrank"));
 }
 

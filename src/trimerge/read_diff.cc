@@ -55,7 +55,7 @@ char *read_diff(char const *a, char const *b, char **output, int *exit_code) {
   argv[argc] = nullptr;
 
   int fds[2];
-  if (pipe(fds) != 0) perror_with_exit("pipe");
+  if (pipe(fds) != 0) pfatal_with_name("pipe");
   pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
@@ -66,7 +66,7 @@ char *read_diff(char const *a, char const *b, char **output, int *exit_code) {
     execvp(settings.diff_path, const_cast<char **>(argv));
     _exit(errno == ENOENT ? 127 : 126);
   }
-  if (pid < 0) perror_with_exit("fork");
+  if (pid < 0) pfatal_with_name("fork");
   close(fds[1]);
   running_child = pid;
   running_fd = fds[0];
@@ -74,7 +74,7 @@ char *read_diff(char const *a, char const *b, char **output, int *exit_code) {
   fatal_cleanup = reap_running_child;
 
   struct stat st;
-  if (fstat(fds[0], &st) != 0) perror_with_exit("fstat");
+  if (fstat(fds[0], &st) != 0) pfatal_with_name("fstat");
   size_t size = st.st_blksize > 0 ? static_cast<size_t>(st.st_blksize) : 1;
   char *buffer = static_cast<char *>(xmalloc(size));
   size_t used = 0;
@@ -84,7 +84,7 @@ char *read_diff(char const *a, char const *b, char **output, int *exit_code) {
       int saved_errno = errno;
       free(buffer);
       errno = saved_errno;
-      perror_with_exit(_("read failed"));
+      pfatal_with_name(_("read failed"));
     }
     used += got;
     if (used < size) break;
@@ -93,14 +93,14 @@ char *read_diff(char const *a, char const *b, char **output, int *exit_code) {
     buffer = static_cast<char *>(xrealloc(buffer, size));
   }
   running_fd = -1;
-  if (close(fds[0]) != 0) perror_with_exit("close");
+  if (close(fds[0]) != 0) pfatal_with_name("close");
   int status;
   pid_t waited;
   while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
   }
   running_child = -1;
   fatal_cleanup = saved_cleanup;
-  if (waited < 0) perror_with_exit("waitpid");
+  if (waited < 0) pfatal_with_name("waitpid");
 
   *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : CHILD_KILLED;
   // Output cut short by a failing child is reported as that failure.

@@ -9,8 +9,6 @@
 
 #include "lib/system.h"
 
-typedef int64_t lin;  // a line number or line count, counted from 1
-
 // Line numbers above this in diff's output are refused, so that the block
 // arithmetic (sums and differences of a few line numbers) cannot overflow.
 constexpr lin LIN_LIMIT = INT64_MAX / 8;
@@ -47,7 +45,7 @@ struct three_way_block {
 
 // Fatal routines: print through `error` and exit with status 2.
 [[noreturn]] void fatal(char const *msgid);
-[[noreturn]] void perror_with_exit(char const *name);
+[[noreturn]] void pfatal_with_name(char const *name);
 
 // help.cc
 void usage(void);

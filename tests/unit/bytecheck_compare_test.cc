@@ -85,7 +85,7 @@ void for_each_width(F body) {
   block_compare_wide = saved;
 }
 
-TEST(BlockCompare, AgainstReferenceAroundWordAndBlockBoundaries) {
+TEST(BytecheckBlockCompare, AgainstReferenceAroundWordAndBlockBoundaries) {
   for_each_width([] {
     std::mt19937 rng(42);
     size_t const sizes[] = {0,    1,    7,    8,    9,    15,   16,   17,       31,   32,
@@ -119,7 +119,7 @@ TEST(BlockCompare, AgainstReferenceAroundWordAndBlockBoundaries) {
   });
 }
 
-TEST(BlockCompare, LongRunsOfNewlinesKeepCounting) {
+TEST(BytecheckBlockCompare, LongRunsOfNewlinesKeepCounting) {
   for_each_width([] {
     // Enough equal newline words to fill the per-lane counters many times.
     std::string a(300000, '\n');
@@ -130,7 +130,7 @@ TEST(BlockCompare, LongRunsOfNewlinesKeepCounting) {
   });
 }
 
-TEST(BlockCompare, UnalignedStart) {
+TEST(BytecheckBlockCompare, UnalignedStart) {
   std::string a = "0123456789abcdefghijklmnopqrstuvwxyz\n0123456789";
   std::string b = a;
   b[40] = '!';
@@ -146,7 +146,7 @@ TEST(BlockCompare, UnalignedStart) {
 // 32, 64 bytes) and their counter refills (255 words, 127 double vectors).
 // Past the sentinel the buffers hold equal stale bytes, as after a longer
 // earlier block or a limit, so a scan that missed the sentinel would run on.
-TEST(BlockCompare, VectorScanEqualsWordScanAtEveryAlignment) {
+TEST(BytecheckBlockCompare, VectorScanEqualsWordScanAtEveryAlignment) {
   for_each_width([] {
     std::mt19937 rng(2024);
     std::vector<size_t> lengths;
@@ -203,7 +203,7 @@ TEST(BlockCompare, VectorScanEqualsWordScanAtEveryAlignment) {
   });
 }
 
-TEST(Sprintc, CLocale) {
+TEST(BytecheckSprintc, CLocale) {
   struct {
     int byte;
     char const *want;
@@ -239,8 +239,9 @@ TEST(BytecheckDeathTest, ReadErrorPartWayThrough) {
         settings.file[0] = "/proc/self/mem";
         settings.file[1] = same.c_str();
         settings.ignore_initial[0] = reinterpret_cast<uintptr_t>(region);
-        open_inputs();
-        exit(bytecheck() + 10);
+        bytecheck_inputs inputs;
+        open_inputs(&inputs);
+        exit(bytecheck(&inputs) + 10);
       },
       testing::ExitedWithCode(2), "/proc/self/mem: Input/output error\n");
   munmap(region, length);
@@ -261,8 +262,9 @@ TEST(BytecheckDeathTest, ReadErrorWhileSkipping) {
         settings.file[0] = "-";
         settings.file[1] = other.c_str();
         settings.ignore_initial[0] = 5;
-        open_inputs();
-        exit(bytecheck() + 10);
+        bytecheck_inputs inputs;
+        open_inputs(&inputs);
+        exit(bytecheck(&inputs) + 10);
       },
       testing::ExitedWithCode(2), "-: Bad file descriptor\n");
 }

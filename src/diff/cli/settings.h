@@ -7,9 +7,8 @@
 
 #include <cstdint>
 
+#include "lib/system.h"
 #include "src/diff/tree/exclude.h"
-
-typedef int64_t lin;  // a line count or line index
 
 // Widths and tab sizes above this are refused: the side-by-side column
 // arithmetic adds a width and a tab size and doubles a tab size, so each
