@@ -1,6 +1,7 @@
 # Thin wrapper around CMake: `make` builds the programs into build/bin,
-# `make check` builds and runs every test, `make install` honours PREFIX
-# and DESTDIR. `make check-asan` runs the tests again under the sanitizers,
+# `make check` installs what the tests need when the machine lacks it
+# (tests/deps.sh), then builds and runs every test; `make install` honours
+# PREFIX and DESTDIR and builds no test. `make check-asan` runs the tests again under the sanitizers,
 # `make fuzz` builds the libFuzzer targets and `make fuzz-run` runs each for
 # FUZZ_TIME seconds. `make package` builds a .deb and a .tar.gz for
 # PACKAGE_PREFIX (default /opt/linewright) in a build folder of its own;
@@ -19,21 +20,34 @@ PACKAGE_PREFIX ?= /opt/linewright
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: all build check install clean check-asan fuzz fuzz-run package update-po
+.PHONY: all build configure deps check install clean check-asan fuzz fuzz-run package update-po
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+# The build folder is configured once; afterwards a PREFIX or CMAKE_FLAGS
+# given on make's command line that differs from the cache configures it
+# again, so `make PREFIX=/opt/x` after `make` takes the new prefix.
+GIVEN_SETTINGS = $(if $(filter command line,$(origin PREFIX)),-DCMAKE_INSTALL_PREFIX=$(PREFIX)) \
+	$(if $(filter command line,$(origin CMAKE_FLAGS)),$(CMAKE_FLAGS))
 
-build: $(BUILD)/CMakeCache.txt
+configure:
+	@cmake/configure.sh $(BUILD) $(GIVEN_SETTINGS) -- -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-check: build
+deps:
+	@tests/deps.sh install
+
+# A build configured before GoogleTest was there has no tests yet.
+check: deps configure
+	@[ -d $(BUILD)/tests ] || cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-install: build
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX)
+install: configure
+	cmake --build $(BUILD) -j $(JOBS) --target installable
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 check-asan:
@@ -53,10 +67,10 @@ fuzz-run: fuzz
 # find their catalogues, so they get a build folder of their own.
 package:
 	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PACKAGE_PREFIX) $(CMAKE_FLAGS)
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target installable
 	cd $(PACKAGE_BUILD) && cpack
 
-update-po: $(BUILD)/CMakeCache.txt
+update-po: configure
 	cmake --build $(BUILD) --target update-po
 
 clean:
