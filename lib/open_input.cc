@@ -3,6 +3,7 @@
 #include "lib/open_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,4 +22,15 @@ int open_input(char const *name, int extra_flags, struct stat *st) {
     return -1;
   }
   return fd;
+}
+
+int wait_for_fifo_writer(int fd) {
+  // A reader that has never seen a writer gets no hang-up from poll, only
+  // data or, once a writer has closed, the hang-up.
+  pollfd p = {fd, POLLIN, 0};
+  for (;;) {
+    int r = poll(&p, 1, -1);
+    if (r > 0) return 0;
+    if (r < 0 && errno != EINTR) return -1;
+  }
 }

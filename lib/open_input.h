@@ -10,4 +10,13 @@
 // the file they hold, not by an earlier status of the name, which may since
 // have been replaced. Returns the descriptor, or -1 with errno set (and
 // nothing left open).
+//
+// A FIFO opened this way may have no writer yet, and reading it then says
+// end of file at once: a caller that means to read a FIFO calls
+// wait_for_fifo_writer first.
 int open_input(char const *name, int extra_flags, struct stat *st);
+
+// Waits until the FIFO open for reading on FD has had a writer: until it
+// holds data or its writer has come and gone. A blocking open of the FIFO
+// would have waited as long. Returns 0, or -1 with errno set.
+int wait_for_fifo_writer(int fd);

@@ -1,5 +1,6 @@
 // open_input: never waits on a FIFO, leaves the descriptor blocking, and
-// reports the status of the file it opened.
+// reports the status of the file it opened; wait_for_fifo_writer: a FIFO so
+// opened is read as a blocking open would have read it.
 #include "lib/open_input.h"
 
 #include <fcntl.h>
@@ -41,6 +42,54 @@ TEST(OpenInput, FifoWithoutWriterDoesNotWait) {
   std::string fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   EXPECT_EQ(open_fifo_in_child(fifo), 0) << "128 + SIGALRM means the open waited for a writer";
+}
+
+// Reads, in a child under an alarm, what a writer that opens the FIFO only
+// DELAY_MS after the reader started writes into it.
+std::string read_fifo_after_waiting(std::string const &path, int delay_ms) {
+  int result[2];
+  if (pipe(result) != 0) return "pipe failed";
+  pid_t reader = fork();
+  if (reader == 0) {
+    alarm(10);
+    close(result[0]);
+    struct stat st;
+    int fd = open_input(path.c_str(), 0, &st);
+    if (fd < 0) _exit(3);
+    if (wait_for_fifo_writer(fd) != 0) _exit(4);
+    char buffer[64];
+    ssize_t n, total = 0;
+    while ((n = read(fd, buffer + total, sizeof buffer - total)) > 0) total += n;
+    if (n < 0 || write(result[1], buffer, total) != total) _exit(5);
+    _exit(0);
+  }
+  close(result[1]);
+  pid_t writer = fork();
+  if (writer == 0) {
+    alarm(10);
+    usleep(delay_ms * 1000);
+    int w = open(path.c_str(), O_WRONLY);
+    if (w < 0 || write(w, "late text\n", 10) != 10) _exit(1);
+    _exit(0);
+  }
+  std::string text;
+  char buffer[64];
+  ssize_t n;
+  while ((n = read(result[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+  close(result[0]);
+  int status = 0;
+  waitpid(reader, &status, 0);
+  waitpid(writer, nullptr, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    text += "<reader status " + std::to_string(status) + ">";
+  return text;
+}
+
+TEST(OpenInput, FifoWriterThatComesLaterIsWaitedFor) {
+  scratch_dir dir;
+  std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(read_fifo_after_waiting(fifo, 300), "late text\n");
 }
 
 TEST(OpenInput, RegularFileStatusIsThatOfTheDescriptor) {
