@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "src/diff/formats/formats.h"
+#include "src/diff/formats/format_context.h"
 #include "src/diff/cli/settings.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "src/diff/output/color.h"
 #include "src/diff/diff.h"
+#include "src/diff/formats/format_context.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/output.h"
@@ -35,10 +36,14 @@ void widen_range(input_file const *file, lin *first, lin *last) {
                                                        : file->valid_lines - 1;
 }
 
-}  // namespace
-
-lin find_function_last_search;
-lin find_function_last_match;
+// What the printer carries from one hunk to the next.
+struct context_printer {
+  bool unified;
+  // Where the last function-line search began, and the line it last found
+  // (lin_max: none yet).
+  lin last_search;
+  lin last_match;
+};
 
 void mark_ignorable(input_file const sides[2], change_record *script) {
   while (script) {
@@ -51,18 +56,7 @@ void mark_ignorable(input_file const sides[2], change_record *script) {
   }
 }
 
-void print_context_script(input_file const sides[2], change_record *script, bool unified) {
-  if (settings.ignore_blank_lines || ignore_regexp_present()) {
-    mark_ignorable(sides, script);
-  } else {
-    for (change_record *e = script; e; e = e->link) e->ignore = false;
-  }
-  find_function_last_search = -sides[0].prefix_lines;
-  find_function_last_match = lin_max;
-  print_script(sides, script, find_hunk, unified ? print_unidiff_hunk : print_context_hunk);
-}
-
-change_record *find_hunk(change_record *start) {
+change_record *find_hunk(void *, change_record *start) {
   // Two changes share a hunk when their context regions touch: a gap of at
   // most 2 * context lines. Beyond 2^62 the doubling would overflow, and
   // every gap is below the cap anyway.
@@ -80,9 +74,11 @@ change_record *find_hunk(change_record *start) {
   }
 }
 
-char const *find_function(char const *const *linep, lin start) {
-  lin previous = find_function_last_search;
-  find_function_last_search = start;
+// The last line before START that matches the function pattern, searched
+// back to where the previous search began; else the line found last time.
+char const *find_function(context_printer *printer, char const *const *linep, lin start) {
+  lin previous = printer->last_search;
+  printer->last_search = start;
   for (lin i = start - 1; i >= previous; i--) {
     char const *line = linep[i];
     size_t length = linep[i + 1] - line;
@@ -91,12 +87,12 @@ char const *find_function(char const *const *linep, lin start) {
     if (length > INT_MAX) length = INT_MAX;
     int len = static_cast<int>(length);
     if (re_search(&settings.function_regexp, line, len, 0, len, nullptr) >= 0) {
-      find_function_last_match = i;
+      printer->last_match = i;
       return line;
     }
   }
   // An earlier hunk's function line still applies when nothing new matched.
-  return find_function_last_match != lin_max ? linep[find_function_last_match] : nullptr;
+  return printer->last_match != lin_max ? linep[printer->last_match] : nullptr;
 }
 
 void print_context_function(FILE *out, char const *function) {
@@ -136,21 +132,23 @@ void print_unidiff_number_range(input_file const *file, lin a, lin b) {
 
 // Analyses a hunk and widens it by its context; finds its function line.
 // Returns the hunk kind; 0 means nothing is to be printed.
-static int prepare_hunk(input_file const sides[2], change_record *hunk, lin *first0, lin *last0,
-                        lin *first1, lin *last1, char const **function) {
+int prepare_hunk(context_printer *printer, input_file const sides[2], change_record *hunk,
+                 lin *first0, lin *last0, lin *first1, lin *last1, char const **function) {
   int kind = analyze_hunk(sides, hunk, first0, last0, first1, last1);
   if (!kind) return 0;
   widen_range(&sides[0], first0, last0);
   widen_range(&sides[1], first1, last1);
-  *function = function_regexp_present() ? find_function(sides[0].line_starts, *first0) : nullptr;
-  begin_output(sides);
+  *function =
+      function_regexp_present() ? find_function(printer, sides[0].line_starts, *first0) : nullptr;
+  if (begin_output()) print_context_header(sides, printer->unified);
   return kind;
 }
 
-void print_context_hunk(input_file const sides[2], change_record *hunk) {
+void print_context_hunk(void *state, input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
   char const *function;
-  int kind = prepare_hunk(sides, hunk, &first0, &last0, &first1, &last1, &function);
+  int kind = prepare_hunk(static_cast<context_printer *>(state), sides, hunk, &first0, &last0,
+                          &first1, &last1, &function);
   if (!kind) return;
   FILE *out = outfile;
 
@@ -200,16 +198,18 @@ void print_context_hunk(input_file const sides[2], change_record *hunk) {
 
 // Writes the unified flag of one changed line: the mark, then a tab under
 // --initial-tab unless the line is empty and --suppress-blank-empty holds.
-static void put_unidiff_flag(FILE *out, char mark, char const *line) {
+void put_unidiff_flag(FILE *out, char mark, char const *line) {
   putc_unlocked(mark, out);
   if (settings.initial_tab && !(settings.suppress_blank_empty && *line == '\n'))
     putc_unlocked('\t', out);
 }
 
-void print_unidiff_hunk(input_file const sides[2], change_record *hunk) {
+void print_unidiff_hunk(void *state, input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
   char const *function;
-  if (!prepare_hunk(sides, hunk, &first0, &last0, &first1, &last1, &function)) return;
+  if (!prepare_hunk(static_cast<context_printer *>(state), sides, hunk, &first0, &last0, &first1,
+                    &last1, &function))
+    return;
   FILE *out = outfile;
 
   start_color(out, COLOR_RANGE);
@@ -249,4 +249,17 @@ void print_unidiff_hunk(input_file const sides[2], change_record *hunk) {
       next = next->link;
     }
   }
+}
+
+}  // namespace
+
+void print_context_script(input_file const sides[2], change_record *script, bool unified) {
+  if (settings.ignore_blank_lines || ignore_regexp_present()) {
+    mark_ignorable(sides, script);
+  } else {
+    for (change_record *e = script; e; e = e->link) e->ignore = false;
+  }
+  context_printer printer = {unified, -sides[0].prefix_lines, lin_max};
+  print_script(sides, script, find_hunk, unified ? print_unidiff_hunk : print_context_hunk,
+               &printer);
 }

@@ -8,7 +8,7 @@
 #include "lib/xalloc.h"
 #include "src/diff/output/color.h"
 #include "src/diff/diff.h"
-#include "src/diff/formats/formats.h"
+#include "src/diff/formats/format_context.h"
 #include "src/diff/output/output.h"
 
 // Room for a formatted time stamp, its NUL included; a longer result falls
@@ -17,7 +17,7 @@ enum { TIME_TEXT_SIZE = 43 };
 
 // Returns FORMAT with every %N replaced by NANOSECONDS as nine digits; "%%"
 // stays as it is, so "%%N" is a literal "%N". The caller frees the copy.
-char *expand_nanoseconds(char const *format, long nanoseconds) {
+static char *expand_nanoseconds(char const *format, long nanoseconds) {
   size_t count = 0;
   for (char const *p = format; *p; p++)
     if (*p == '%' && p[1]) {
@@ -39,9 +39,6 @@ char *expand_nanoseconds(char const *format, long nanoseconds) {
   return result;
 }
 
-// Formats TIME in local time with `time_format` into TEXT, or as seconds
-// since the epoch, a dot and nine digits when local time cannot represent
-// it or the result does not fit.
 void format_file_time(char text[TIME_TEXT_SIZE], struct timespec const *time) {
   time_t seconds = time->tv_sec;
   long nanoseconds = time->tv_nsec;
@@ -58,7 +55,7 @@ void format_file_time(char text[TIME_TEXT_SIZE], struct timespec const *time) {
            static_cast<int>(nanoseconds));
 }
 
-void print_context_label(char const *mark, input_file const *inf, char const *name,
+static void print_context_label(char const *mark, input_file const *inf, char const *name,
                          char const *label) {
   FILE *out = outfile;
   start_color(out, COLOR_HEADER);
@@ -74,7 +71,8 @@ void print_context_label(char const *mark, input_file const *inf, char const *na
   putc_unlocked('\n', out);
 }
 
-void print_context_header(input_file const sides[2], char const *const names[2], bool unified) {
+void print_context_header(input_file const sides[2], bool unified) {
+  char const *names[2] = {c_escape(output_name(0)), c_escape(output_name(1))};
   if (unified) {
     print_context_label("---", &sides[0], names[0], settings.file_label[0]);
     print_context_label("+++", &sides[1], names[1], settings.file_label[1]);
@@ -82,4 +80,6 @@ void print_context_header(input_file const sides[2], char const *const names[2],
     print_context_label("***", &sides[0], names[0], settings.file_label[0]);
     print_context_label("---", &sides[1], names[1], settings.file_label[1]);
   }
+  for (int i = 0; i < 2; i++)
+    if (names[i] != output_name(i)) free(const_cast<char *>(names[i]));
 }

@@ -8,10 +8,6 @@
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/output.h"
 
-// The first line of each file not yet printed.
-static lin next_line0;
-static lin next_line1;
-
 // Writes lines [FROM, UPTO) of FILE as they stand, in one block.
 static void write_lines(FILE *out, input_file const *file, lin from, lin upto) {
   char const *base = file->line_starts[from];
@@ -79,18 +75,26 @@ static void format_ifdef(input_file const sides[2], char const *format, lin beg0
   format_group(outfile, format, '\0', groups);
 }
 
+// What the printer carries from one hunk to the next.
+struct ifdef_printer {
+  // The first line of each file not yet printed.
+  lin next_line0;
+  lin next_line1;
+};
+
 // The unchanged lines before the hunk, then the hunk. An ignorable hunk
 // prints nothing now: its lines become part of the next unchanged run.
-static void print_ifdef_hunk(input_file const sides[2], change_record *hunk) {
+static void print_ifdef_hunk(void *state, input_file const sides[2], change_record *hunk) {
+  ifdef_printer *printer = static_cast<ifdef_printer *>(state);
   lin first0, last0, first1, last1;
   int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
   if (!kind) return;
-  begin_output(sides);
-  if (next_line0 < first0 || next_line1 < first1)
-    format_ifdef(sides, settings.group_format[GROUP_UNCHANGED], next_line0, first0, next_line1,
-                 first1);
-  next_line0 = last0 + 1;
-  next_line1 = last1 + 1;
+  begin_output();
+  if (printer->next_line0 < first0 || printer->next_line1 < first1)
+    format_ifdef(sides, settings.group_format[GROUP_UNCHANGED], printer->next_line0, first0,
+                 printer->next_line1, first1);
+  printer->next_line0 = last0 + 1;
+  printer->next_line1 = last1 + 1;
   format_ifdef(sides, settings.group_format[kind], first0, last0 + 1, first1, last1 + 1);
 }
 
@@ -98,11 +102,11 @@ static void print_ifdef_hunk(input_file const sides[2], change_record *hunk) {
 // the unchanged templates can print lines.
 void print_ifdef_script(input_file const sides[2], change_record *script) {
   // The common prefix has the same length in both files.
-  next_line0 = next_line1 = -sides[0].prefix_lines;
-  print_script(sides, script, find_change, print_ifdef_hunk);
-  if (next_line0 < sides[0].valid_lines || next_line1 < sides[1].valid_lines) {
-    begin_output(sides);
-    format_ifdef(sides, settings.group_format[GROUP_UNCHANGED], next_line0, sides[0].valid_lines,
-                 next_line1, sides[1].valid_lines);
+  ifdef_printer printer = {-sides[0].prefix_lines, -sides[0].prefix_lines};
+  print_script(sides, script, find_change, print_ifdef_hunk, &printer);
+  if (printer.next_line0 < sides[0].valid_lines || printer.next_line1 < sides[1].valid_lines) {
+    begin_output();
+    format_ifdef(sides, settings.group_format[GROUP_UNCHANGED], printer.next_line0,
+                 sides[0].valid_lines, printer.next_line1, sides[1].valid_lines);
   }
 }

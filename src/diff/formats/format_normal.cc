@@ -10,11 +10,11 @@
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/output.h"
 
-static void print_normal_hunk(input_file const sides[2], change_record *hunk) {
+static void print_normal_hunk(void *, input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
   int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
   if (!kind) return;
-  begin_output(sides);
+  begin_output();
 
   start_color(outfile, COLOR_RANGE);
   print_number_range(',', &sides[0], first0, last0);
@@ -33,7 +33,7 @@ static void print_normal_hunk(input_file const sides[2], change_record *hunk) {
 }
 
 void print_normal_script(input_file const sides[2], change_record *script) {
-  print_script(sides, script, find_change, print_normal_hunk);
+  print_script(sides, script, find_change, print_normal_hunk, nullptr);
 }
 
 // A line that is one dot would end ed's input mode, so it is written as
@@ -42,11 +42,11 @@ static bool is_lone_dot(char const *const *line) {
   return line[1] - line[0] == 2 && line[0][0] == '.' && line[0][1] == '\n';
 }
 
-static void print_ed_hunk(input_file const sides[2], change_record *hunk) {
+static void print_ed_hunk(void *, input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
   int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
   if (!kind) return;
-  begin_output(sides);
+  begin_output();
 
   print_number_range(',', &sides[0], first0, last0);
   putc_unlocked(change_letter[kind], outfile);
@@ -71,14 +71,14 @@ static void print_ed_hunk(input_file const sides[2], change_record *hunk) {
 }
 
 void print_ed_script(input_file const sides[2], change_record *script) {
-  print_script(sides, script, find_reverse_change, print_ed_hunk);
+  print_script(sides, script, find_reverse_change, print_ed_hunk, nullptr);
 }
 
-static void print_forward_ed_hunk(input_file const sides[2], change_record *hunk) {
+static void print_forward_ed_hunk(void *, input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
   int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
   if (!kind) return;
-  begin_output(sides);
+  begin_output();
 
   putc_unlocked(change_letter[kind], outfile);
   print_number_range(' ', &sides[0], first0, last0);
@@ -90,14 +90,14 @@ static void print_forward_ed_hunk(input_file const sides[2], change_record *hunk
 }
 
 void print_forward_ed_script(input_file const sides[2], change_record *script) {
-  print_script(sides, script, find_change, print_forward_ed_hunk);
+  print_script(sides, script, find_change, print_forward_ed_hunk, nullptr);
 }
 
-static void print_rcs_hunk(input_file const sides[2], change_record *hunk) {
+static void print_rcs_hunk(void *, input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
   int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
   if (!kind) return;
-  begin_output(sides);
+  begin_output();
 
   lin tf0, tl0;
   translate_range(&sides[0], first0, last0, &tf0, &tl0);
@@ -112,5 +112,5 @@ static void print_rcs_hunk(input_file const sides[2], change_record *hunk) {
 }
 
 void print_rcs_script(input_file const sides[2], change_record *script) {
-  print_script(sides, script, find_change, print_rcs_hunk);
+  print_script(sides, script, find_change, print_rcs_hunk, nullptr);
 }

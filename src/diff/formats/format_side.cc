@@ -8,34 +8,39 @@
 
 #include "src/diff/output/color.h"
 #include "src/diff/diff.h"
+#include "src/diff/formats/format_side.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/output/output.h"
 
-// The first line of each side not yet printed.
-static lin next0;
-static lin next1;
-// The last row ended without a newline (both its lines were incomplete).
-// Only the very end of the output may stay so: any row or block line after
-// it would run into the same screen line and, for the reader of the merge
-// stream, into the same row.
-static bool row_unterminated;
+// What the printer carries from one hunk to the next.
+struct side_printer {
+  // The first line of each side not yet printed.
+  lin next0;
+  lin next1;
+  // The last row ended without a newline (both its lines were incomplete).
+  // Only the very end of the output may stay so: any row or block line
+  // after it would run into the same screen line and, for the reader of the
+  // merge stream, into the same row.
+  bool row_unterminated;
+};
 
-static void end_open_row(void) {
-  if (row_unterminated) {
+static void end_open_row(side_printer *printer) {
+  if (printer->row_unterminated) {
     putc_unlocked('\n', outfile);
-    row_unterminated = false;
+    printer->row_unterminated = false;
   }
 }
 
 // One output row. LEFT and RIGHT are lines (line table positions) or null;
 // a GUTTER of ' ' prints no mark at all.
-static void print_1sidemerge_line(char const *const *left, char gutter, char const *const *right) {
+static void print_1sidemerge_line(side_printer *printer, char const *const *left, char gutter,
+                                  char const *const *right) {
   FILE *out = outfile;
   lin const half_width = settings.sidemerge_half_width;
   lin const column2 = settings.sidemerge_column2_offset;
-  end_open_row();
+  end_open_row(printer);
 
   // Only the text of changed lines is coloured, never the padding or the
   // gutter, and each colour closes within its half.
@@ -66,7 +71,7 @@ static void print_1sidemerge_line(char const *const *left, char gutter, char con
   if (newline)
     putc_unlocked('\n', out);
   else
-    row_unterminated = true;
+    printer->row_unterminated = true;
 }
 
 // Standard output that can no longer be written ends the run at once: an
@@ -75,23 +80,24 @@ static void check_output(void) {
   if (outfile == stdout && ferror_unlocked(stdout)) fatal("write failed");
 }
 
-static void print_block_line(char letter, lin count0, lin count1) {
-  end_open_row();
+static void print_block_line(side_printer *printer, char letter, lin count0, lin count1) {
+  end_open_row(printer);
   fprintf(outfile, "%c%" PRId64 ",%" PRId64 "\n", letter, count0, count1);
 }
 
 // The unchanged lines from next0 and next1 up to LIMIT0 and LIMIT1. The
 // counts differ only when ignorable hunks were folded into the run; their
 // lines are then paired by position.
-static void print_sidemerge_common_lines(input_file const sides[2], lin limit0, lin limit1) {
-  lin i0 = next0, i1 = next1;
+static void print_sidemerge_common_lines(side_printer *printer, input_file const sides[2],
+                                         lin limit0, lin limit1) {
+  lin i0 = printer->next0, i1 = printer->next1;
   if (!settings.suppress_common_lines && (i0 != limit0 || i1 != limit1)) {
     char const *const *lines0 = sides[0].line_starts;
     char const *const *lines1 = sides[1].line_starts;
-    if (settings.sidemerge_merge_assist) print_block_line('i', limit0 - i0, limit1 - i1);
+    if (settings.sidemerge_merge_assist) print_block_line(printer, 'i', limit0 - i0, limit1 - i1);
     if (settings.left_column) {
       for (; i0 != limit0; i0++) {
-        print_1sidemerge_line(&lines0[i0], '(', nullptr);
+        print_1sidemerge_line(printer, &lines0[i0], '(', nullptr);
         check_output();
       }
       // The merge stream announces the run with max(A, B) rows and its
@@ -99,66 +105,66 @@ static void print_sidemerge_common_lines(input_file const sides[2], lin limit0, 
       // extra ones fill the rows that file 0 cannot. On screen only file
       // 0's lines are shown.
       if (settings.sidemerge_merge_assist)
-        for (i1 += limit0 - next0; i1 < limit1; i1++) {
-          print_1sidemerge_line(nullptr, ')', &lines1[i1]);
+        for (i1 += limit0 - printer->next0; i1 < limit1; i1++) {
+          print_1sidemerge_line(printer, nullptr, ')', &lines1[i1]);
           check_output();
         }
     } else {
       for (; i0 != limit0 && i1 != limit1; i0++, i1++) {
-        print_1sidemerge_line(&lines0[i0], ' ', &lines1[i1]);
+        print_1sidemerge_line(printer, &lines0[i0], ' ', &lines1[i1]);
         check_output();
       }
       for (; i1 != limit1; i1++) {
-        print_1sidemerge_line(nullptr, ')', &lines1[i1]);
+        print_1sidemerge_line(printer, nullptr, ')', &lines1[i1]);
         check_output();
       }
       for (; i0 != limit0; i0++) {
-        print_1sidemerge_line(&lines0[i0], '(', nullptr);
+        print_1sidemerge_line(printer, &lines0[i0], '(', nullptr);
         check_output();
       }
     }
   }
-  next0 = limit0;
-  next1 = limit1;
+  printer->next0 = limit0;
+  printer->next1 = limit1;
 }
 
-static void print_sidemerge_hunk(input_file const sides[2], change_record *hunk) {
+static void print_sidemerge_hunk(void *state, input_file const sides[2], change_record *hunk) {
+  side_printer *printer = static_cast<side_printer *>(state);
   lin first0, last0, first1, last1;
   int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
   // An ignorable hunk stays part of the unchanged run around it.
   if (!kind) return;
 
-  print_sidemerge_common_lines(sides, first0, first1);
+  print_sidemerge_common_lines(printer, sides, first0, first1);
   if (settings.sidemerge_merge_assist)
-    print_block_line('c', last0 - first0 + 1, last1 - first1 + 1);
+    print_block_line(printer, 'c', last0 - first0 + 1, last1 - first1 + 1);
 
   char const *const *lines0 = sides[0].line_starts;
   char const *const *lines1 = sides[1].line_starts;
   lin i0 = first0, i1 = first1;
   if (kind == (HUNK_DELETES | HUNK_INSERTS))
     for (; i0 <= last0 && i1 <= last1; i0++, i1++) {
-      print_1sidemerge_line(&lines0[i0], '|', &lines1[i1]);
+      print_1sidemerge_line(printer, &lines0[i0], '|', &lines1[i1]);
       check_output();
     }
   for (; i1 <= last1; i1++) {
-    print_1sidemerge_line(nullptr, '>', &lines1[i1]);
+    print_1sidemerge_line(printer, nullptr, '>', &lines1[i1]);
     check_output();
   }
   for (; i0 <= last0; i0++) {
-    print_1sidemerge_line(&lines0[i0], '<', nullptr);
+    print_1sidemerge_line(printer, &lines0[i0], '<', nullptr);
     check_output();
   }
-  next0 = last0 + 1;
-  next1 = last1 + 1;
+  printer->next0 = last0 + 1;
+  printer->next1 = last1 + 1;
 }
 
 void print_sidemerge_script(input_file const sides[2], change_record *script) {
   // Printed even when nothing differs: every line is shown.
-  begin_output(sides);
-  next0 = next1 = -sides[0].prefix_lines;
-  row_unterminated = false;
-  print_script(sides, script, find_change, print_sidemerge_hunk);
-  print_sidemerge_common_lines(sides, sides[0].valid_lines, sides[1].valid_lines);
+  begin_output();
+  side_printer printer = {-sides[0].prefix_lines, -sides[0].prefix_lines, false};
+  print_script(sides, script, find_change, print_sidemerge_hunk, &printer);
+  print_sidemerge_common_lines(&printer, sides, sides[0].valid_lines, sides[1].valid_lines);
   // The pair ends inside its last row; what the run prints next must not.
-  if (row_unterminated) note_open_line();
+  if (printer.row_unterminated) note_open_line();
 }

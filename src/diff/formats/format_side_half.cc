@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "src/diff/diff.h"
-#include "src/diff/formats/formats.h"
+#include "src/diff/formats/format_side.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/output/output.h"
 

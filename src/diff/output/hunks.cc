@@ -81,18 +81,18 @@ int analyze_hunk(input_file const sides[2], change_record *hunk, lin *first0, li
   return (show_from ? HUNK_DELETES : 0) | (show_to ? HUNK_INSERTS : 0);
 }
 
-change_record *find_change(change_record *start) { return start; }
+change_record *find_change(void *, change_record *start) { return start; }
 
-change_record *find_reverse_change(change_record *start) { return start; }
+change_record *find_reverse_change(void *, change_record *start) { return start; }
 
-void print_script(input_file const sides[2], change_record *script,
-                  change_record *(*hunkfun)(change_record *), hunk_printer printfun) {
+void print_script(input_file const sides[2], change_record *script, hunk_finder find_hunk_end,
+                  hunk_printer print_hunk, void *state) {
   change_record *next = script;
   while (next) {
-    change_record *end = hunkfun(next);
+    change_record *end = find_hunk_end(state, next);
     change_record *rest = end->link;
     end->link = nullptr;
-    printfun(sides, next);
+    print_hunk(state, sides, next);
     end->link = rest;
     next = rest;
     // Standard output that can no longer be written (a full disk, a pipe

@@ -12,9 +12,19 @@ void translate_range(input_file const *file, lin a, lin b, lin *aptr, lin *bptr)
 void print_number_range(char sepchar, input_file const *file, lin a, lin b);
 int analyze_hunk(input_file const sides[2], change_record *hunk, lin *first0, lin *last0,
                  lin *first1, lin *last1);
-change_record *find_change(change_record *start);
-change_record *find_reverse_change(change_record *start);
+
+// A printer of one style walks the script through print_script with two
+// callbacks and a record of its own, STATE, which both get back on every
+// call: whatever the printer carries from one hunk to the next (the lines
+// printed so far, the last function line found) lives there, never in
+// globals, so each printer is a plain record and its functions.
+//
+// Returns the last change of the hunk that begins at START.
+typedef change_record *(*hunk_finder)(void *state, change_record *start);
 // Prints one hunk of the pair; the hunk's last change ends the list.
-typedef void (*hunk_printer)(input_file const sides[2], change_record *hunk);
-void print_script(input_file const sides[2], change_record *script,
-                  change_record *(*hunkfun)(change_record *), hunk_printer printfun);
+typedef void (*hunk_printer)(void *state, input_file const sides[2], change_record *hunk);
+// Every change a hunk of its own, in the order of the script.
+change_record *find_change(void *state, change_record *start);
+change_record *find_reverse_change(void *state, change_record *start);
+void print_script(input_file const sides[2], change_record *script, hunk_finder find_hunk_end,
+                  hunk_printer print_hunk, void *state);

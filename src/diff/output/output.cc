@@ -13,7 +13,6 @@
 #include "lib/xalloc.h"
 #include "src/diff/output/color.h"
 #include "src/diff/diff.h"
-#include "src/diff/formats/formats.h"
 
 FILE *outfile;
 char const change_letter[4] = {0, 'd', 'a', 'c'};
@@ -57,7 +56,11 @@ void setup_output(char const *name0, char const *name1, bool recursive_pair) {
   outfile = nullptr;
 }
 
-int c_escape_char(unsigned char c) {
+char const *output_name(int side) { return side == 0 ? current_name0 : current_name1; }
+
+// The escape that stands for C after a backslash, 1 for an octal escape,
+// or 0 when C stands for itself.
+static int c_escape_char(unsigned char c) {
   switch (c) {
     case 7:
       return 'a';
@@ -115,8 +118,8 @@ char const *c_escape(char const *text) {
   return result;
 }
 
-void begin_output(input_file const sides[2]) {
-  if (outfile) return;
+bool begin_output(void) {
+  if (outfile) return false;
   close_open_line();
 
   char const *names[2] = {c_escape(current_name0), c_escape(current_name1)};
@@ -137,12 +140,9 @@ void begin_output(input_file const sides[2]) {
     }
   }
   free(header);
-
-  if (settings.output_style == STYLE_CONTEXT || settings.output_style == STYLE_UNIFIED)
-    print_context_header(sides, names, settings.output_style == STYLE_UNIFIED);
-
   if (names[0] != current_name0) free(const_cast<char *>(names[0]));
   if (names[1] != current_name1) free(const_cast<char *>(names[1]));
+  return true;
 }
 
 void finish_output(void) {

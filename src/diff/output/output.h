@@ -13,7 +13,12 @@ extern char const change_letter[4];
 // before the first notice or pair is printed. Safe to call again.
 void prepare_stdout(void);
 void setup_output(char const *name0, char const *name1, bool recursive_pair);
-void begin_output(input_file const sides[2]);
+// Opens the pair's output on its first use: standard output (after the
+// "diff ..." line of a recursive run) or the paginator. Returns true for
+// the call that opened it, after which a style prints its file header.
+bool begin_output(void);
+// The name of SIDE of the pair set up last, as setup_output was given it.
+char const *output_name(int side);
 void finish_output(void);
 // The pair's output ends inside a line; on standard output, whatever comes
 // next starts with the newline that ends it (close_open_line).
@@ -35,7 +40,6 @@ void print_1_line(char const *line_flag, char const *const *line);
 void print_1_colored_line(color_role role, char const *line_flag, char const *const *line);
 void output_1_line(char const *base, char const *limit, char const *flag_format,
                    char const *line_flag);
-int c_escape_char(unsigned char c);
 char const *c_escape(char const *text);
 
 // ---- paginator.cc

@@ -66,7 +66,7 @@ static int compare_bytes(input_file sides[2]) {
 // REQUIRES: ignore_blank_lines or an ignore pattern.
 static int reportable_changes(input_file const sides[2], change_record *script) {
   for (change_record *next = script; next;) {
-    change_record *end = find_change(next);
+    change_record *end = find_change(nullptr, next);
     change_record *rest = end->link;
     end->link = nullptr;
     lin first0, last0, first1, last1;
