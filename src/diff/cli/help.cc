@@ -86,6 +86,8 @@ static char const *const option_help_msgid[] = {
        "    C    the character C (other characters represent themselves)"),
     "",
     N_("-d, --minimal            try hard to find a smaller set of changes"),
+    N_("    --diff-algorithm=ALG choose the matching lines: 'myers' (the default),\n"
+       "                           'minimal', 'patience' or 'histogram'"),
     N_("    --horizon-lines=NUM  keep NUM lines of the common prefix and suffix"),
     N_("    --speed-large-files  assume large files and many scattered small changes"),
     "",

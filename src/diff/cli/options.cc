@@ -22,6 +22,7 @@ command_line_state command_line;
 enum {
   BINARY_OPTION = CHAR_MAX + 1,
   COLOR_OPTION,
+  DIFF_ALGORITHM_OPTION,
   FROM_FILE_OPTION,
   HELP_OPTION,
   HORIZON_LINES_OPTION,
@@ -57,6 +58,7 @@ static option const long_options[] = {
     {"changed-group-format", required_argument, nullptr, CHANGED_GROUP_FORMAT_OPTION},
     {"color", optional_argument, nullptr, COLOR_OPTION},
     {"context", optional_argument, nullptr, 'C'},
+    {"diff-algorithm", required_argument, nullptr, DIFF_ALGORITHM_OPTION},
     {"ed", no_argument, nullptr, 'e'},
     {"exclude", required_argument, nullptr, 'x'},
     {"exclude-from", required_argument, nullptr, 'X'},
@@ -162,6 +164,18 @@ static uint64_t read_columns(char const *arg, char const *reason) {
   if (!read_count(arg, &v) || v == 0 || v > static_cast<uintmax_t>(MAX_COLUMNS))
     try_help(reason, arg);
   return v;
+}
+
+// --diff-algorithm=NAME, in diff_algorithm_value order.
+static char const *const algorithm_names[] = {"myers", "minimal", "patience", "histogram"};
+
+static diff_algorithm_value read_diff_algorithm(char const *arg) {
+  for (size_t i = 0; i < sizeof algorithm_names / sizeof *algorithm_names; i++)
+    if (strcmp(arg, algorithm_names[i]) == 0) return static_cast<diff_algorithm_value>(i);
+  error(0, 0, _("invalid argument '%s' for '%s'"), arg, "--diff-algorithm");
+  fprintf(stderr, "%s\n", _("Valid arguments are:"));
+  for (char const *name : algorithm_names) fprintf(stderr, "  - '%s'\n", name);
+  try_help(nullptr, nullptr);
 }
 
 // -0 ... -9: digits given one after another build one decimal number,
@@ -354,6 +368,9 @@ int parse_options(int argc, char **argv) {
         break;
       case COLOR_OPTION:
         settings.color_when = read_color_when(optarg);
+        break;
+      case DIFF_ALGORITHM_OPTION:
+        settings.diff_algorithm = read_diff_algorithm(optarg);
         break;
       case FROM_FILE_OPTION:
         specify_value(&command_line.from_file, optarg, "--from-file");

@@ -53,6 +53,14 @@ enum color_when_value {
   COLOR_AUTO = 2,    // --color, --color=auto: standard output is a terminal, NO_COLOR unset or empty
 };
 
+// How the engine chooses the lines that match.
+enum diff_algorithm_value {
+  ALGORITHM_MYERS = 0,      // the default search
+  ALGORITHM_MINIMAL = 1,    // a shortest script, as -d finds
+  ALGORITHM_PATIENCE = 2,   // anchored on lines unique on both sides
+  ALGORITHM_HISTOGRAM = 3,  // anchored on the least repeated common lines
+};
+
 enum line_format_index { LINE_UNCHANGED = 0, LINE_OLD = 1, LINE_NEW = 2 };
 enum group_format_index { GROUP_UNCHANGED = 0, GROUP_OLD = 1, GROUP_NEW = 2, GROUP_CHANGED = 3 };
 
@@ -71,6 +79,7 @@ struct diff_settings {
   bool brief = false;                              // -q
   bool minimal = false;                            // -d: minimal edit script
   bool speed_large_files = false;                  // -H: engine heuristic
+  diff_algorithm_value diff_algorithm = ALGORITHM_MYERS;  // --diff-algorithm
   bool expand_tabs = false;                        // -t
   bool initial_tab = false;                        // -T
   bool suppress_blank_empty = false;               // --suppress-blank-empty

@@ -85,7 +85,13 @@ void discard_lines(input_file sides[2]) {
   lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
   number const *line_class[2] = {static_cast<number const *>(sides[0].line_class),
                                  static_cast<number const *>(sides[1].line_class)};
-  if (!settings.minimal) {
+  // A minimal search keeps every line; the anchored searches take out only
+  // the lines that can match nothing, which every script changes.
+  bool keep_all = (settings.minimal && settings.diff_algorithm == ALGORITHM_MYERS) ||
+                  settings.diff_algorithm == ALGORITHM_MINIMAL;
+  bool absent_only = settings.diff_algorithm == ALGORITHM_PATIENCE ||
+                     settings.diff_algorithm == ALGORITHM_HISTOGRAM;
+  if (!keep_all) {
     lin classes = sides[0].class_count;
     number *counts = static_cast<number *>(xcalloc(2 * classes, sizeof *counts));
     advise_huge_pages(counts, 2 * classes * sizeof *counts);
@@ -101,7 +107,9 @@ void discard_lines(input_file sides[2]) {
       lin many = too_many_matches(sides[f].middle_lines);
       for (lin i = 0; i < sides[f].middle_lines; i++) {
         lin matches = other[line_class[f][i]];
-        marks[i] = matches == 0 ? DISCARD : matches > many ? PROVISIONAL : KEEP;
+        marks[i] = matches == 0                  ? DISCARD
+                   : matches > many && !absent_only ? PROVISIONAL
+                                                    : KEEP;
       }
     }
     // Freed before the kept table is made, so that the two are never held
@@ -116,8 +124,7 @@ void discard_lines(input_file sides[2]) {
   for (int f = 0; f < 2; f++) {
     input_file *file = &sides[f];
     char *marks = file->change_flags;
-    // With minimal set every line takes part in the search.
-    if (!settings.minimal) settle_marks(marks, file->middle_lines);
+    if (!keep_all && !absent_only) settle_marks(marks, file->middle_lines);
     number *out = static_cast<number *>(file->kept_class);
     lin k = 0;
     for (lin i = 0; i < file->middle_lines; i++) {

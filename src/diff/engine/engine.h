@@ -22,7 +22,21 @@ struct search_context {
 void discard_confusing_lines(input_file sides[2]);
 void init_search_context(search_context *ctx, input_file sides[2]);
 void free_search_context(search_context *ctx);
+// Searches the kept ranges old[xoff, xlim) and new[yoff, ylim) and marks
+// their changed elements; carry_search_result then flags the lines.
+void search_kept_range(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal,
+                       search_context *ctx);
+void carry_search_result(search_context *ctx);
+// Both steps on one range.
 void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, search_context *ctx);
+// The anchored searches of the whole kept sequences (patience.cc,
+// histogram.cc): they mark the kept elements as search_kept_range does,
+// and give the ranges without anchors to it.
+void patience_search(search_context *ctx, bool find_minimal);
+void histogram_search(search_context *ctx, bool find_minimal);
+// The search of the whole kept sequences by ALGORITHM, carried over to the
+// change flags; FIND_MINIMAL (-d) makes the default search exact.
+void search_by_algorithm(search_context *ctx, diff_algorithm_value algorithm, bool find_minimal);
 void shift_boundaries(input_file sides[2]);
 change_record *build_script(input_file sides[2]);
 change_record *build_reverse_script(input_file sides[2]);

@@ -281,11 +281,39 @@ static void carry_kept_changes(input_file *file, char const *kept_changed) {
     if (!flags[i]) flags[i] = kept_changed[k++];
 }
 
-void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, search_context *ctx) {
+void search_kept_range(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal,
+                       search_context *ctx) {
   if (ctx->narrow)
     search_kept<narrow_class>(xoff, xlim, yoff, ylim, find_minimal, ctx);
   else
     search_kept<lin>(xoff, xlim, yoff, ylim, find_minimal, ctx);
+}
+
+void carry_search_result(search_context *ctx) {
   carry_kept_changes(&ctx->sides[0], ctx->old_kept_changed);
   carry_kept_changes(&ctx->sides[1], ctx->new_kept_changed);
+}
+
+void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, search_context *ctx) {
+  search_kept_range(xoff, xlim, yoff, ylim, find_minimal, ctx);
+  carry_search_result(ctx);
+}
+
+void search_by_algorithm(search_context *ctx, diff_algorithm_value algorithm, bool find_minimal) {
+  lin k0 = ctx->sides[0].kept_count, k1 = ctx->sides[1].kept_count;
+  switch (algorithm) {
+    case ALGORITHM_PATIENCE:
+      patience_search(ctx, find_minimal);
+      break;
+    case ALGORITHM_HISTOGRAM:
+      histogram_search(ctx, find_minimal);
+      break;
+    case ALGORITHM_MINIMAL:
+      search_kept_range(0, k0, 0, k1, true, ctx);
+      break;
+    case ALGORITHM_MYERS:
+      search_kept_range(0, k0, 0, k1, find_minimal, ctx);
+      break;
+  }
+  carry_search_result(ctx);
 }

@@ -132,7 +132,7 @@ change_record *run_engine(input_file sides[2], bool reverse, char **flag_block) 
   discard_confusing_lines(sides);
   search_context ctx;
   init_search_context(&ctx, sides);
-  compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, settings.minimal, &ctx);
+  search_by_algorithm(&ctx, settings.diff_algorithm, settings.minimal);
   free_search_context(&ctx);
   // The search was the kept classes' last reader.
   free(sides[0].kept_class);
