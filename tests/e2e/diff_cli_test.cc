@@ -136,6 +136,8 @@ char const *const help_entries[] = {
     "    C    the character C (other characters represent themselves)",
     "",
     "-d, --minimal            try hard to find a smaller set of changes",
+    "    --diff-algorithm=ALG choose the matching lines: 'myers' (the default),\n"
+    "                           'minimal', 'patience' or 'histogram'",
     "    --horizon-lines=NUM  keep NUM lines of the common prefix and suffix",
     "    --speed-large-files  assume large files and many scattered small changes",
     "",

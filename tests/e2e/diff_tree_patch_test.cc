@@ -102,33 +102,35 @@ void read_tree(std::string const &root, std::string const &prefix, tree *t) {
 }
 
 TEST(DiffTreePatch, PatchReproducesTheSecondTree) {
-  for (unsigned seed : {1u, 2u, 3u, 4u}) {
-    scratch_dir dir;
-    tree old_tree, new_tree;
-    generate(seed, &old_tree, &new_tree);
-    write_tree(dir / "old", old_tree);
-    write_tree(dir / "new", new_tree);
-    write_tree(dir / "work", old_tree);
+  for (char const *algorithm : {"myers", "minimal", "patience", "histogram"})
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+      SCOPED_TRACE(algorithm);
+      scratch_dir dir;
+      tree old_tree, new_tree;
+      generate(seed, &old_tree, &new_tree);
+      write_tree(dir / "old", old_tree);
+      write_tree(dir / "new", new_tree);
+      write_tree(dir / "work", old_tree);
 
-    run_options o;
-    o.args = {"-ruN", "old", "new"};
-    o.cwd = dir.path();
-    o.env = {"TZ=UTC0", "LC_ALL=C"};
-    o.stdout_path = dir / "changes.patch";
-    run_result d = run_program("diff", o);
-    ASSERT_EQ(d.status, 1) << "seed " << seed << ": " << d.err;
-    ASSERT_EQ(d.err, "");
+      run_options o;
+      o.args = {"-ruN", std::string("--diff-algorithm=") + algorithm, "old", "new"};
+      o.cwd = dir.path();
+      o.env = {"TZ=UTC0", "LC_ALL=C"};
+      o.stdout_path = dir / "changes.patch";
+      run_result d = run_program("diff", o);
+      ASSERT_EQ(d.status, 1) << "seed " << seed << ": " << d.err;
+      ASSERT_EQ(d.err, "");
 
-    run_options p;
-    p.args = {"-p1", "-s", "-i", dir / "changes.patch"};
-    p.cwd = dir / "work";
-    run_result r = run_program("/usr/bin/patch", p);
-    ASSERT_EQ(r.status, 0) << "seed " << seed << ": " << r.out << r.err;
+      run_options p;
+      p.args = {"-p1", "-s", "-i", dir / "changes.patch"};
+      p.cwd = dir / "work";
+      run_result r = run_program("/usr/bin/patch", p);
+      ASSERT_EQ(r.status, 0) << "seed " << seed << ": " << r.out << r.err;
 
-    tree patched;
-    read_tree(dir / "work", "", &patched);
-    EXPECT_EQ(patched, new_tree) << "seed " << seed;
-  }
+      tree patched;
+      read_tree(dir / "work", "", &patched);
+      EXPECT_EQ(patched, new_tree) << "seed " << seed;
+    }
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ struct engine_run {
     for (int f = 0; f < 2; f++) {
       narrow[f].assign(classes[f].begin(), classes[f].end());
       sides[f].narrow_classes = use_narrow;
-      sides[f].line_class =
-          use_narrow ? static_cast<void *>(narrow[f].data()) : static_cast<void *>(classes[f].data());
+      sides[f].line_class = use_narrow ? static_cast<void *>(narrow[f].data())
+                                       : static_cast<void *>(classes[f].data());
       sides[f].middle_lines = classes[f].size();
       sides[f].class_count = most + 1;
     }
@@ -114,20 +114,20 @@ TEST_F(DiffEngineAnchors, the_anchors_chosen_on_small_cases) {
     char const *old_text, *new_text;
     char const *want0, *want1;  // change flags after sliding
   } const cases[] = {
-      {"braces and blank lines match across two swapped functions", ALGORITHM_MYERS,
-       "Foac_Gobc", "Gobc_Foac", "101001010", "101001010"},
-      {"patience keeps each swapped function whole", ALGORITHM_PATIENCE, "Foac_Gobc",
-       "Gobc_Foac", "111110000", "000011111"},
-      {"histogram keeps each swapped function whole", ALGORITHM_HISTOGRAM, "Foac_Gobc",
-       "Gobc_Foac", "111110000", "000011111"},
+      {"braces and blank lines match across two swapped functions", ALGORITHM_MYERS, "Foac_Gobc",
+       "Gobc_Foac", "101001010", "101001010"},
+      {"patience keeps each swapped function whole", ALGORITHM_PATIENCE, "Foac_Gobc", "Gobc_Foac",
+       "111110000", "000011111"},
+      {"histogram keeps each swapped function whole", ALGORITHM_HISTOGRAM, "Foac_Gobc", "Gobc_Foac",
+       "111110000", "000011111"},
       {"the longest run of unique lines in order wins", ALGORITHM_PATIENCE, "ABCDE", "DABCE",
        "00010", "10000"},
       {"unique lines out of order: the last one seen anchors", ALGORITHM_PATIENCE, "ABx", "BAx",
        "100", "010"},
-      {"histogram anchors on the least repeated lines, not the longest match",
-       ALGORITHM_HISTOGRAM, "AoAooo", "oooAoA", "000111", "111000"},
-      {"patience without unique lines searches as the default does", ALGORITHM_PATIENCE,
-       "AoAooo", "oooAoA", "101000", "000101"},
+      {"histogram anchors on the least repeated lines, not the longest match", ALGORITHM_HISTOGRAM,
+       "AoAooo", "oooAoA", "000111", "111000"},
+      {"patience without unique lines searches as the default does", ALGORITHM_PATIENCE, "AoAooo",
+       "oooAoA", "101000", "000101"},
   };
   for (auto const &c : cases) {
     for (bool use_narrow : {false, true}) {
@@ -160,8 +160,8 @@ sequence mutated(std::mt19937_64 &rng, sequence const &a, lin alphabet, unsigned
 
 TEST_F(DiffEngineAnchors, every_algorithm_gives_a_script_that_applies) {
   std::mt19937_64 rng(20261221);
-  diff_algorithm_value const algorithms[] = {ALGORITHM_MYERS, ALGORITHM_MINIMAL,
-                                             ALGORITHM_PATIENCE, ALGORITHM_HISTOGRAM};
+  diff_algorithm_value const algorithms[] = {ALGORITHM_MYERS, ALGORITHM_MINIMAL, ALGORITHM_PATIENCE,
+                                             ALGORITHM_HISTOGRAM};
   for (int round = 0; round < 800; round++) {
     // Small alphabets leave no unique line; large ones make most unique.
     lin alphabet = std::vector<lin>{2, 4, 9, 40, 400}[round % 5];
@@ -210,8 +210,8 @@ TEST_F(DiffEngineAnchors, without_anchors_the_default_search_decides) {
       if (a.front() == b.front() || a.back() == b.back()) continue;
       engine_run anchored(a, b, shape.algorithm, false);
       engine_run myers(a, b, ALGORITHM_MYERS, false);
-      std::string what = std::string(algorithm_name(shape.algorithm)) + " round " +
-                         std::to_string(round);
+      std::string what =
+          std::string(algorithm_name(shape.algorithm)) + " round " + std::to_string(round);
       EXPECT_EQ(anchored.flags(0), myers.flags(0)) << what;
       EXPECT_EQ(anchored.flags(1), myers.flags(1)) << what;
     }

@@ -19,8 +19,8 @@ constexpr unsigned char UNIQUE_BOTH = SEEN_OLD | SEEN_NEW;
 
 template <typename number>
 struct patience_tables {
-  unsigned char *seen;  // per class
-  number *new_position; // per class: where it occurs on the new side
+  unsigned char *seen;   // per class
+  number *new_position;  // per class: where it occurs on the new side
   // Per anchor, in old order: positions on both sides, and for the longest
   // increasing run, the anchor before it and the top of each pile.
   number *anchor_old, *anchor_new, *before, *pile_top;
