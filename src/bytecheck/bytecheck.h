@@ -40,6 +40,8 @@ struct bytecheck_inputs {
   int file_desc[2] = {};
   // Status of each open input.
   struct stat stat_buf[2] = {};
+  // Whether the input was opened here by name and is a named pipe.
+  bool opened_fifo[2] = {};
   // The report this run prints: the one chosen, or MODE_SILENT_STDOUT
   // when standard output is the null device.
   int mode = MODE_FIRST_DIFFERENCE;

@@ -8,6 +8,7 @@
 
 #include "lib/block_read.h"
 #include "lib/error.h"
+#include "lib/stat_size.h"
 #include "src/bytecheck/bytecheck.h"
 
 // Decimal digits of the largest int64_t, a sign and a NUL.
@@ -92,7 +93,8 @@ static int listing_offset_width(bytecheck_inputs *in) {
                         ? static_cast<int64_t>(settings.bytes)
                         : INT64_MAX;
   for (int f = 0; f < 2; f++) {
-    if (!S_ISREG(in->stat_buf[f].st_mode)) continue;
+    // A file made as it is read may hold more than its status says.
+    if (!stat_size_is_known(in->file_desc[f], &in->stat_buf[f])) continue;
     int64_t position = file_position(in, f);
     // An unknown position still leaves at most the whole file.
     int64_t file_bytes = in->stat_buf[f].st_size - (position < 0 ? 0 : position);

@@ -1,10 +1,12 @@
 // Opening bytecheck's two inputs, the shortcuts that settle the answer
 // without reading, the one skip seek per file, and the block buffers.
-#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "lib/block_read.h"
 #include "lib/error.h"
+#include "lib/open_input.h"
+#include "lib/stat_size.h"
 #include "lib/xalloc.h"
 #include "src/bytecheck/bytecheck.h"
 
@@ -46,13 +48,28 @@ static void open_one(bytecheck_inputs *in, int f) {
   if (strcmp(settings.file[f], "-") == 0) {
     in->file_desc[f] = STDIN_FILENO;
   } else {
-    in->file_desc[f] = open(settings.file[f], O_RDONLY);
+    in->file_desc[f] = open_input(settings.file[f], 0, &in->stat_buf[f]);
     if (in->file_desc[f] < 0) {
       if (settings.comparison_type == MODE_STATUS_ONLY) exit(EXIT_TROUBLE);
       pfatal_with_name(settings.file[f]);
     }
+    in->opened_fifo[f] = S_ISFIFO(in->stat_buf[f].st_mode);
+    return;
   }
   if (fstat(in->file_desc[f], &in->stat_buf[f]) != 0) pfatal_with_name(settings.file[f]);
+}
+
+// The opens did not wait for the writers of named pipes, so that a writer
+// that opens the second before the first cannot leave both sides waiting
+// for each other. Before the first read a pipe must have had its writer,
+// else the read would take "no writer yet" for the end of the input.
+static void wait_for_writers(bytecheck_inputs const *in) {
+  for (int f = 0; f < 2; f++) {
+    if (!in->opened_fifo[f]) continue;
+    pollfd p = {in->file_desc[f], POLLIN, 0};
+    while (poll(&p, 1, -1) < 0)
+      if (errno != EINTR) pfatal_with_name(settings.file[f]);
+  }
 }
 
 // "-" twice with different skips: one descriptor, one read position, yet
@@ -144,15 +161,17 @@ void open_inputs(bytecheck_inputs *in) {
       in->mode = MODE_SILENT_STDOUT;
   }
 
-  if (in->mode == MODE_STATUS_ONLY && S_ISREG(in->stat_buf[0].st_mode) &&
-      S_ISREG(in->stat_buf[1].st_mode)) {
-    // Sizes settle the answer only when both positions are known.
+  // Sizes settle the answer only when both are true sizes (not those of
+  // files made as they are read) and both positions are known.
+  if (in->mode == MODE_STATUS_ONLY && stat_size_is_known(in->file_desc[0], &in->stat_buf[0]) &&
+      stat_size_is_known(in->file_desc[1], &in->stat_buf[1])) {
     int64_t size0 = remaining_size(in, 0), size1 = remaining_size(in, 1);
     if (size0 >= 0 && size1 >= 0 && size0 != size1 &&
         static_cast<uintmax_t>(size0 < size1 ? size0 : size1) < settings.bytes)
       exit(EXIT_DIFFERENT);
   }
 
+  wait_for_writers(in);
   allocate_buffers(in);
 }
 

@@ -494,6 +494,74 @@ TEST_F(BytecheckCli, PipeDifferenceBeforeTheWriterEnds) {
   EXPECT_EQ(r.status, 1);
 }
 
+// Named pipes as operands, their writers started beside bytecheck by a
+// shell. A writer that opens the second pipe before the first must not
+// leave both sides waiting for each other, and a writer that comes late is
+// waited for rather than taken for an empty input. Hang detectors: a run
+// that waits for ever is killed by the time limit.
+TEST_F(BytecheckCli, NamedPipeOperands) {
+  struct pipe_case {
+    char const *name;
+    std::string writer;  // shell commands writing to p1 and p2
+    std::string out, err;
+    int status;
+  } const cases[] = {
+      {"the second opened first", "exec 4>p2 3>p1; printf abc >&3; printf abc >&4", "", "", 0},
+      {"the second opened first, differing", "exec 4>p2 3>p1; printf abc >&3; printf abX >&4",
+       "p1 p2 differ: char 3, line 1\n", "", 1},
+      {"a writer that comes late", "sleep 1; exec 3>p1 4>p2; printf abc >&3; printf abc >&4", "",
+       "", 0},
+      {"a writer that writes nothing", "sleep 1; exec 3>p1 4>p2; printf abc >&4", "",
+       "bytecheck: EOF on p1\n", 1},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    scratch_dir pipes;
+    ASSERT_EQ(mkfifo((pipes / "p1").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((pipes / "p2").c_str(), 0600), 0);
+    run_options o;
+    o.args = {"-c", "(" + c.writer + ") & exec -a bytecheck " + bin_path("bytecheck") + " p1 p2"};
+    o.cwd = pipes.path();
+    o.env = cli_env;
+    o.timeout_seconds = 20;
+    run_result r = run_program("/bin/bash", o);
+    EXPECT_FALSE(r.timed_out);
+    expect_run(r, c.out, c.err, c.status);
+  }
+}
+
+// Files made as they are read (process information) report a size of 0,
+// which says nothing of their contents: -s must read them, and the -l
+// columns are as wide as the byte numbers the other file allows.
+TEST_F(BytecheckCli, PseudoFiles) {
+  std::string const source = "/proc/version";
+  std::string text;
+  {
+    FILE *f = fopen(source.c_str(), "r");
+    if (!f) GTEST_SKIP() << source << " is not readable";
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+  }
+  if (text.size() < 20) GTEST_SKIP() << source << " is shorter than the test needs";
+  scratch_dir own;
+  std::string copy = own.write("copy", text);
+  std::string changed = text;
+  changed[11] ^= 1;
+  std::string changed_path = own.write("changed", changed);
+  std::string width = std::to_string(std::to_string(text.size()).size());
+  char line[64];
+  snprintf(line, sizeof line, ("%" + width + "d %3o %3o\n").c_str(), 12,
+           static_cast<unsigned char>(text[11]), static_cast<unsigned char>(changed[11]));
+  run_table({
+      {"-s with equal contents", {"-s", source, copy}, "", "", 0},
+      {"-s with equal contents, the copy first", {"-s", copy, source}, "", "", 0},
+      {"-s with a differing byte", {"-s", source, changed_path}, "", "", 1},
+      {"-l", {"-l", source, changed_path}, line, "", 1},
+  });
+}
+
 TEST_F(BytecheckCli, ClosedOutput) {
   std::string bad = "bytecheck: standard output: Bad file descriptor\n";
   run_table({
