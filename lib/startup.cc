@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "lib/beside_self.h"
 #include "lib/c_stack.h"
 #include "lib/catalogue_check.h"
 #include "lib/error.h"
@@ -27,18 +28,25 @@ char const text_domain[] = "linewright";
 // catalogue and every text stays untranslated.
 char const no_catalogues[] = "/dev/null";
 
-// Whether LW_LOCALEDIR/NAME/LC_MESSAGES/linewright.mo exists and is broken.
-bool broken_at(std::string_view name) {
+// What the catalogues a lookup could load from one folder are like.
+struct catalogue_scan {
+  bool present = false;  // at least one can be opened
+  bool broken = false;   // at least one is broken
+};
+
+// Adds DIR/NAME/LC_MESSAGES/linewright.mo to SCAN.
+void scan_at(char const *dir, std::string_view name, catalogue_scan *scan) {
   static char const tail[] = "/LC_MESSAGES/linewright.mo";
-  size_t dir_length = strlen(LW_LOCALEDIR);
+  size_t dir_length = strlen(dir);
   char *path = static_cast<char *>(xmalloc(dir_length + 1 + name.size() + sizeof tail));
-  memcpy(path, LW_LOCALEDIR, dir_length);
+  memcpy(path, dir, dir_length);
   path[dir_length] = '/';
   memcpy(path + dir_length + 1, name.data(), name.size());
   memcpy(path + dir_length + 1 + name.size(), tail, sizeof tail);
-  bool broken = check_catalogue_file(path) == CATALOGUE_BROKEN;
+  catalogue_state state = check_catalogue_file(path);
   free(path);
-  return broken;
+  if (state != CATALOGUE_ABSENT) scan->present = true;
+  if (state == CATALOGUE_BROKEN) scan->broken = true;
 }
 
 // CODESET in lower case without punctuation, "iso" before one that is all
@@ -66,11 +74,11 @@ std::string_view normalised_codeset(std::string_view codeset, char *out) {
   return std::string_view(out, length);
 }
 
-// Whether a broken catalogue exists for any variant of the locale NAME,
+// Adds to SCAN the catalogues in DIR for every variant of the locale NAME,
 // from language_TERRITORY.codeset@modifier down to language, with the
-// codeset as written and normalised.
-bool broken_for_locale(std::string_view name) {
-  if (name.empty()) return false;
+// codeset as written and normalised, until one is broken.
+void scan_locale(char const *dir, std::string_view name, catalogue_scan *scan) {
+  if (name.empty()) return;
   size_t at = name.find('@');
   std::string_view modifier = at == name.npos ? "" : name.substr(at);
   std::string_view rest = name.substr(0, at);
@@ -89,9 +97,8 @@ bool broken_for_locale(std::string_view name) {
     codesets[1] = std::string_view(normal, n.size() + 1);
   }
   char *buffer = static_cast<char *>(xmalloc(name.size() + codeset.size() + 4));
-  bool broken = false;
-  for (int mask = 0; mask < 8 && !broken; mask++) {
-    for (int form = 0; form < 2 && !broken; form++) {
+  for (int mask = 0; mask < 8 && !scan->broken; mask++) {
+    for (int form = 0; form < 2 && !scan->broken; form++) {
       bool with_codeset = mask & 2;
       if (!with_codeset && form == 1) continue;
       if (with_codeset && (codesets[form].empty() || (form == 1 && codesets[1] == codeset)))
@@ -106,28 +113,39 @@ bool broken_for_locale(std::string_view name) {
         memcpy(buffer + length, part.data(), part.size());
         length += part.size();
       }
-      broken = broken_at(std::string_view(buffer, length));
+      scan_at(dir, std::string_view(buffer, length), scan);
     }
   }
   free(buffer);
   free(normal);
-  return broken;
 }
 
-// Whether any catalogue the lookup could load for the current messages
-// locale is broken. Which one it would pick is not guessed: one broken
-// candidate is enough.
-bool any_catalogue_broken(char const *messages_locale) {
+// The catalogues in DIR that the lookup could load for the current
+// messages locale. Which one it would pick is not guessed: one broken
+// candidate is enough to call them broken.
+catalogue_scan scan_catalogues(char const *dir, char const *messages_locale) {
+  catalogue_scan scan;
   if (char const *languages = getenv("LANGUAGE")) {
     std::string_view list = languages;
-    while (!list.empty()) {
+    while (!list.empty() && !scan.broken) {
       size_t colon = list.find(':');
-      if (broken_for_locale(list.substr(0, colon))) return true;
+      scan_locale(dir, list.substr(0, colon), &scan);
       if (colon == list.npos) break;
       list = list.substr(colon + 1);
     }
   }
-  return broken_for_locale(messages_locale);
+  if (!scan.broken) scan_locale(dir, messages_locale, &scan);
+  return scan;
+}
+
+// FOLDER/../share/locale, in a new allocation.
+char *locale_dir_below(char const *folder) {
+  static char const tail[] = "/../share/locale";
+  size_t length = strlen(folder);
+  char *dir = static_cast<char *>(xmalloc(length + sizeof tail));
+  memcpy(dir, folder, length);
+  memcpy(dir + length, tail, sizeof tail);
+  return dir;
 }
 
 }  // namespace
@@ -140,10 +158,28 @@ void program_startup(char const *argv0, void (*stack_action)(int)) {
   // Under C or POSIX nothing is translated, so nothing needs checking.
   bool translating =
       messages_locale && strcmp(messages_locale, "C") != 0 && strcmp(messages_locale, "POSIX") != 0;
-  if (translating && any_catalogue_broken(messages_locale))
-    bindtextdomain(text_domain, no_catalogues);
-  else
-    bindtextdomain(text_domain, LW_LOCALEDIR);
+  // LINEWRIGHT_LOCALEDIR names the folder outright. Otherwise a tree that
+  // was moved, or unpacked somewhere other than its prefix, still has its
+  // catalogues beside the programs, in ../share/locale.
+  char const *named = getenv("LINEWRIGHT_LOCALEDIR");
+  char const *dir = named && *named ? named : LW_LOCALEDIR;
+  char *beside = nullptr;
+  catalogue_scan scan;
+  if (translating) {
+    scan = scan_catalogues(dir, messages_locale);
+    char *folder = dir == named || scan.present ? nullptr : executable_folder();
+    if (folder) {
+      beside = locale_dir_below(folder);
+      free(folder);
+      catalogue_scan there = scan_catalogues(beside, messages_locale);
+      if (there.present) {
+        dir = beside;
+        scan = there;
+      }
+    }
+  }
+  bindtextdomain(text_domain, scan.broken ? no_catalogues : dir);
+  free(beside);
   textdomain(text_domain);
   c_stack_action(stack_action);
   install_new_handler();

@@ -13,17 +13,36 @@
 
 namespace {
 
-std::string const root = LW_L10N_ROOT;
+// The tree under test: by default copies of the programs built to read
+// their catalogue from LW_L10N_ROOT; with LW_L10N_MOVED set, a tree of the
+// ordinary programs installed there, away from the prefix they were built
+// for, which must find the catalogue beside them.
+char const *moved_tree() {
+  char const *moved = getenv("LW_L10N_MOVED");
+  return moved && *moved ? moved : nullptr;
+}
+std::string const root = moved_tree() ? moved_tree() : LW_L10N_ROOT;
+std::string const bin = moved_tree() ? root + "/bin" : LW_L10N_BIN;
 std::string const catalogue = root + "/share/locale/de/LC_MESSAGES/linewright.mo";
 
 bool have_german() {
   return file_exists(catalogue) && file_exists(root + "/locales/de_DE.UTF-8/LC_CTYPE");
 }
 
-#define REQUIRE_GERMAN()                                                   \
-  if (!have_german())                                                      \
-  GTEST_SKIP() << "no installed German catalogue or locale under " << root \
-               << " (msgfmt or localedef missing)"
+// A moved tree shows nothing when the prefix it was built for holds a
+// German catalogue too.
+bool configured_has_german() {
+  return moved_tree() && file_exists(LW_CONFIGURED_LOCALEDIR "/de/LC_MESSAGES/linewright.mo");
+}
+
+#define REQUIRE_GERMAN()                                                     \
+  if (!have_german())                                                        \
+    GTEST_SKIP() << "no installed German catalogue or locale under " << root \
+                 << " (msgfmt or localedef missing)";                        \
+  if (configured_has_german())                                               \
+  GTEST_SKIP() << "the configured " LW_CONFIGURED_LOCALEDIR                  \
+                  " holds a German catalogue, so "                           \
+                  "a moved tree would not need to find its own"
 
 // Three small files whose pairs differ in every style, and a trimerge
 // conflict between them.
@@ -55,7 +74,7 @@ run_result run_in(std::string const &program, std::vector<std::string> const &ar
   o.argv0 = program;
   o.env = {"LC_ALL=" + lc_all, "LOCPATH=" + root + "/locales", "TZ=UTC0"};
   o.env.push_back(language.empty() ? std::string("LANGUAGE") : "LANGUAGE=" + language);
-  return run_program(std::string(LW_L10N_BIN) + "/" + program, o);
+  return run_program(bin + "/" + program, o);
 }
 
 run_result run_german(std::string const &program, std::vector<std::string> const &args,
@@ -75,7 +94,7 @@ run_result run_plain(std::string const &program, std::vector<std::string> const 
   o.env = {
       "LC_ALL", "LANGUAGE", "LANG=de_DE.UTF-8", "LC_MESSAGES=C", "LOCPATH=" + root + "/locales",
       "TZ=UTC0"};
-  return run_program(std::string(LW_L10N_BIN) + "/" + program, o);
+  return run_program(bin + "/" + program, o);
 }
 
 struct translated_case {
@@ -254,7 +273,7 @@ TEST(L10n, InterfaceOutputUnchanged) {
     SCOPED_TRACE(c.name);
     std::vector<std::string> args = c.args;
     if (std::string(c.program) == "trimerge" || std::string(c.program) == "sidemerge")
-      args.insert(args.begin(), "--diff-program=" + std::string(LW_L10N_BIN) + "/diff");
+      args.insert(args.begin(), "--diff-program=" + bin + "/diff");
     run_result plain = run_plain(c.program, args, f.dir.path(), c.input);
     run_result german = run_german(c.program, args, f.dir.path(), c.input);
     EXPECT_FALSE(plain.out.empty());
@@ -347,6 +366,42 @@ TEST(L10n, BrokenCatalogueFallsBack) {
               "diff: missing operand after 'a'\n"
               "diff: Try 'diff --help' for more information.\n");
     EXPECT_EQ(notice.out, "Files a and b differ\n");
+  }
+}
+
+// LINEWRIGHT_LOCALEDIR names the catalogue folder outright: a folder
+// without the catalogue leaves every text untranslated, even where the
+// programs' own folder has one; empty, it is as if unset.
+TEST(L10n, LocaleDirFromEnvironment) {
+  REQUIRE_GERMAN();
+  scratch_dir dir;
+  dir.write("a", "one\n");
+  dir.write("b", "two\n");
+  make_dirs(dir / "empty");
+  dir.write("copy/de/LC_MESSAGES/linewright.mo", read_file(catalogue));
+  std::string const german = "Dateien a und b sind verschieden\n";
+  std::string const plain = "Files a and b differ\n";
+  struct locale_dir_case {
+    char const *name;
+    std::string setting;
+    std::string out;
+  } const cases[] = {
+      {"unset", "LINEWRIGHT_LOCALEDIR", german},
+      {"empty", "LINEWRIGHT_LOCALEDIR=", german},
+      {"a folder without it", "LINEWRIGHT_LOCALEDIR=" + dir / "empty", plain},
+      {"a folder that does not exist", "LINEWRIGHT_LOCALEDIR=" + dir / "nowhere", plain},
+      {"a copy", "LINEWRIGHT_LOCALEDIR=" + dir / "copy", german},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.name);
+    run_options o;
+    o.args = {"-q", "a", "b"};
+    o.cwd = dir.path();
+    o.argv0 = "diff";
+    o.env = {"LC_ALL=de_DE.UTF-8", "LANGUAGE", "LOCPATH=" + root + "/locales", c.setting};
+    run_result r = run_program(bin + "/diff", o);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.status, 1);
   }
 }
 
