@@ -27,6 +27,7 @@ struct input_file {
   struct stat stat;          // status; for stdin, size is the unread rest
   char *buffer;              // the whole file, 8-byte aligned
   size_t buffer_size;        // allocated size; >= byte_count + 9 once read
+  size_t mapped_size;        // length of the private mapping behind buffer; 0 when allocated
   size_t byte_count;         // data bytes in buffer
   bool at_eof;               // a read came back short
   bool missing_newline;      // the last line had no newline; one was appended

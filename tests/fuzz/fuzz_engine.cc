@@ -24,6 +24,7 @@
 #include "src/diff/engine/engine.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/input/input.h"
+#include "src/diff/input/mapping.h"
 #include "src/diff/lines/lines.h"
 #include "src/diff/output/output.h"
 #include "src/diff/test_hooks.h"
@@ -706,8 +707,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     free(s.line_class);
     free(s.line_starts + s.line_starts_base);
   }
-  if (sides[1].buffer != sides[0].buffer) free(sides[1].buffer);
-  free(sides[0].buffer);
+  if (sides[1].buffer != sides[0].buffer) release_buffer(&sides[1]);
+  release_buffer(&sides[0]);
   close(sides[0].desc);
   close(sides[1].desc);
   return 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/diff/diff.h"
+#include "src/diff/input/mapping.h"
 #include "src/diff/lines/lines.h"
 #include "tests/unit/diff_pair_fixture.h"
 
@@ -377,8 +378,8 @@ TEST_F(DiffLines, pipe_longer_than_a_block_and_absent_side) {
   EXPECT_EQ(sides[1].byte_count, 0u);
   EXPECT_EQ(sides[0].middle_lines, 20000);
   EXPECT_EQ(sides[1].middle_lines, 0);
-  free(sides[0].buffer);
-  free(sides[1].buffer);
+  release_buffer(&sides[0]);
+  release_buffer(&sides[1]);
   for (input_file &s : sides) {
     free(s.line_class);
     free(s.line_starts + s.line_starts_base);
@@ -417,7 +418,7 @@ TEST_F(DiffLines, file_that_changes_size_after_its_status) {
     EXPECT_GE(sides[0].buffer_size, sides[0].byte_count + 9) << c.name;
     close(sides[0].desc);
     for (input_file &s : sides) {
-      free(s.buffer);
+      release_buffer(&s);
       free(s.line_class);
       free(s.line_starts + s.line_starts_base);
     }

@@ -13,6 +13,7 @@
 
 #include "src/diff/diff.h"
 #include "src/diff/input/input.h"
+#include "src/diff/input/mapping.h"
 #include "src/diff/tree/pairing.h"
 #include "src/diff/pair/two_files.h"
 #include "tests/support/files.h"
@@ -61,8 +62,8 @@ struct loaded_pair {
         free(s.line_starts + s.line_starts_base);
       }
     }
-    free(sides[0].buffer);
-    if (sides[1].buffer != sides[0].buffer) free(sides[1].buffer);
+    if (sides[1].buffer != sides[0].buffer) release_buffer(&sides[1]);
+    release_buffer(&sides[0]);
     close(sides[0].desc);
     if (sides[1].desc != sides[0].desc) close(sides[1].desc);
   }

@@ -12,6 +12,7 @@
 #include "lib/block_read.h"
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/input/mapping.h"
 #include "src/diff/lines/line_tables.h"
 #include "src/diff/lines/lines.h"
 #include "src/diff/output/messages.h"
@@ -73,15 +74,18 @@ bool sip(input_file *file, bool skip_test) {
   return memchr(file->buffer, 0, file->byte_count) != nullptr;
 }
 
+// No huge-page hint here: every page of a file buffer is overwritten by
+// the read right after the kernel has zeroed it, and zeroing 2 MiB at a
+// time costs more than the TLB misses it saves.
 static void resize_buffer(input_file *file, size_t size) {
   file->buffer = static_cast<char *>(xrealloc(file->buffer, size));
-  if (size > file->buffer_size) advise_huge_pages(file->buffer, size);
   file->buffer_size = size;
 }
 
 void slurp(input_file *file) {
-  if (file->desc < 0) return;
+  if (file->desc < 0 || file->mapped_size) return;
   if (S_ISREG(file->stat.st_mode)) {
+    if (map_file(file)) return;
     size_t s = file->stat.st_size;
     // Room for the data, an appended newline, eight zero bytes and a
     // sentinel, in whole words.
@@ -104,7 +108,21 @@ void slurp(input_file *file) {
   resize_buffer(file, (file->byte_count + 16) & ~static_cast<size_t>(7));
 }
 
-bool read_files(input_file sides[2], bool pretend_binary) {
+// Whether two files of equal contents would make the line comparison print
+// nothing at all: then comparing bytes can settle such a pair.
+static bool equal_files_print_nothing() {
+  return settings.brief || settings.no_diff_means_no_output;
+}
+
+// Whether SIDES are two regular files known to be of one size: compared
+// byte by byte first, they may turn out equal without any line work.
+static bool worth_comparing_bytes_first(input_file const sides[2]) {
+  return sides[0].desc != sides[1].desc && S_ISREG(sides[0].stat.st_mode) &&
+         S_ISREG(sides[1].stat.st_mode) && sides[0].stat.st_size == sides[1].stat.st_size &&
+         size_is_known(&sides[0]) && size_is_known(&sides[1]);
+}
+
+static pair_reading read_sides(input_file sides[2], bool pretend_binary, bool settle_equal) {
   bool skip = settings.text || pretend_binary;
   // Side 0 always gets its first buffer: the byte comparison reads on
   // from it.
@@ -117,7 +135,24 @@ bool read_files(input_file sides[2], bool pretend_binary) {
   } else {
     binary |= sip(&sides[1], binary || skip);
   }
-  if (binary) return true;
+  if (binary) return PAIR_BINARY;
+  if (settle_equal && equal_files_print_nothing() && worth_comparing_bytes_first(sides)) {
+    // Large files are mapped, not read, so that equal ones cost a window
+    // of memory each; small ones are read whole, as the lines need them.
+    slurp(&sides[0]);
+    slurp(&sides[1]);
+    if (sides[0].byte_count == sides[1].byte_count &&
+        same_contents(&sides[0], &sides[1], sides[0].byte_count))
+      return PAIR_IDENTICAL;
+  }
   read_lines(sides);
-  return false;
+  return PAIR_TEXT;
+}
+
+bool read_files(input_file sides[2], bool pretend_binary) {
+  return read_sides(sides, pretend_binary, false) == PAIR_BINARY;
+}
+
+pair_reading read_pair(input_file sides[2], bool pretend_binary) {
+  return read_sides(sides, pretend_binary, true);
 }

@@ -8,7 +8,16 @@
 void file_block_read(input_file *file, size_t size);
 bool sip(input_file *file, bool skip_test);
 void slurp(input_file *file);
-// Reads both sides; true when the pair is to be compared as bytes.
+// Reads both sides; true when the pair is to be compared as bytes, else
+// the line tables and classes are built.
 bool read_files(input_file sides[2], bool pretend_binary);
+enum pair_reading {
+  PAIR_TEXT,       // as read_files gives text
+  PAIR_BINARY,     // as read_files gives binary
+  PAIR_IDENTICAL,  // equal bytes throughout, and no line work done
+};
+// read_files, but two regular files of one size whose equality would make
+// the line comparison print nothing are compared as bytes first.
+pair_reading read_pair(input_file sides[2], bool pretend_binary);
 // Whether reading SIDE gives exactly the size in its status.
 bool size_is_known(input_file const *side);

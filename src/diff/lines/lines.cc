@@ -17,6 +17,12 @@ void prepare_text(input_file *file) {
   char *buffer = file->buffer;
   size_t count = file->byte_count;
   // The buffer has room for this newline and the zero word behind it.
+  if (file->mapped_size && count != 0) {
+    // Pages of a mapped file follow the file until we write to them; the
+    // last one is made ours, so that the newline every scan stops at stays.
+    volatile char *last = buffer + count - 1;
+    *last = *last;
+  }
   file->missing_newline = count != 0 && buffer[count - 1] != '\n';
   if (file->missing_newline) buffer[count++] = '\n';
   if (settings.strip_trailing_cr) {

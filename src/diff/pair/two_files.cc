@@ -4,6 +4,8 @@
 
 #include "src/diff/pair/two_files.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 
 #include "lib/block_read.h"
@@ -15,6 +17,8 @@
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/input/input.h"
+#include "src/diff/input/mapping.h"
+#include "src/diff/lines/line_tables.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/output/output.h"
 
@@ -32,6 +36,23 @@ int briefly_report(int changes, input_file const sides[2]) {
   return EXIT_TROUBLE;
 }
 
+// Maps both sides or neither; a side mapped alone goes back to an empty
+// buffer and its file's start, from where reading starts again.
+static bool map_both(input_file sides[2]) {
+  if (!map_file(&sides[0])) return false;
+  if (map_file(&sides[1])) return true;
+  release_buffer(&sides[0]);
+  if (lseek(sides[0].desc, 0, SEEK_SET) != 0) pfatal_with_name(sides[0].name);
+  sides[0].buffer_size = 8;
+  sides[0].buffer = static_cast<char *>(xmalloc(sides[0].buffer_size));
+  sides[0].byte_count = 0;
+  sides[0].at_eof = false;
+  return false;
+}
+
+// Byte comparisons read at least this much at a time.
+constexpr size_t LEAST_BYTE_BLOCK = 256 * 1024;
+
 // 1 when the two files' bytes differ, else 0. Continues from the first
 // blocks the binary test left in the buffers.
 static int compare_bytes(input_file sides[2]) {
@@ -39,12 +60,19 @@ static int compare_bytes(input_file sides[2]) {
       size_is_known(&sides[1]))
     return 1;
   if (sides[0].desc == sides[1].desc) return 0;
+  if (map_both(sides))
+    return sides[0].byte_count == sides[1].byte_count &&
+                   same_contents(&sides[0], &sides[1], sides[0].byte_count)
+               ? 0
+               : 1;
 
   size_t const limit = INT64_MAX - 1;
   size_t block = buffer_lcm(8,
                             buffer_lcm(static_cast<size_t>(sides[0].stat.st_blksize),
                                        static_cast<size_t>(sides[1].stat.st_blksize), limit),
                             limit);
+  // Whole multiples of the common block, so that every read stays aligned.
+  while (block < LEAST_BYTE_BLOCK && block <= limit / 2) block *= 2;
   for (int i = 0; i < 2; i++) {
     if (sides[i].buffer_size < block) {
       sides[i].buffer = static_cast<char *>(xrealloc(sides[i].buffer, block));
@@ -188,16 +216,39 @@ static int compare_lines(file_pair *pair) {
   return status;
 }
 
+// A pair of equal files that the line comparison would have printed
+// nothing for: only what it says after the output remains.
+static int report_identical(input_file const sides[2]) {
+  int status = EXIT_SAME;
+  if (ed_like_style()) {
+    for (int i = 0; i < 2; i++) {
+      size_t n = sides[i].byte_count;
+      if (n != 0 && sides[i].buffer[n - 1] != '\n') {
+        error(0, 0, "%s: %s\n", side_label(sides, i), _("No newline at end of file"));
+        status = EXIT_TROUBLE;
+      }
+    }
+  }
+  return status;
+}
+
 int diff_2_files(file_pair *pair) {
   input_file *sides = pair->side;
   int status;
-  if (read_files(sides, settings.files_can_be_treated_as_binary))
-    status = briefly_report(compare_bytes(sides), sides);
-  else
-    status = compare_lines(pair);
+  switch (read_pair(sides, settings.files_can_be_treated_as_binary)) {
+    case PAIR_BINARY:
+      status = briefly_report(compare_bytes(sides), sides);
+      break;
+    case PAIR_IDENTICAL:
+      status = report_identical(sides);
+      break;
+    default:
+      status = compare_lines(pair);
+      break;
+  }
 
-  if (sides[1].buffer != sides[0].buffer) free(sides[1].buffer);
-  free(sides[0].buffer);
+  if (sides[1].buffer != sides[0].buffer) release_buffer(&sides[1]);
+  release_buffer(&sides[0]);
   sides[0].buffer = sides[1].buffer = nullptr;
   return status;
 }

@@ -1,0 +1,162 @@
+// Private mappings of large input files. A file that another process
+// truncates while it is mapped makes the next access to a vanished page
+// raise SIGBUS; the handler here turns that into a diagnostic and status 2
+// instead of a crash with a core dump.
+
+#include "src/diff/input/mapping.h"
+
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "lib/progname.h"
+#include "lib/system.h"
+#include "src/diff/input/input.h"
+
+namespace {
+
+// The live mappings, for the handler: it may read nothing that a lock
+// guards, so each slot is claimed and released by one atomic store.
+struct mapped_range {
+  std::atomic<char const *> begin;
+  size_t size;
+  char const *name;
+};
+constexpr int RANGES = 64;
+mapped_range ranges[RANGES];
+char const *shrank_text;  // translated before any mapping exists
+
+void write_text(char const *text) {
+  size_t length = strlen(text);
+  while (length > 0) {
+    ssize_t n = write(STDERR_FILENO, text, length);
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void bus_handler(int, siginfo_t *info, void *) {
+  char const *address = static_cast<char const *>(info->si_addr);
+  for (mapped_range &r : ranges) {
+    char const *begin = r.begin.load(std::memory_order_acquire);
+    if (begin && begin <= address && address < begin + r.size) {
+      write_text(program_name ? program_name : "");
+      write_text(": ");
+      write_text(r.name);
+      write_text(": ");
+      write_text(shrank_text);
+      write_text("\n");
+      _exit(EXIT_TROUBLE);
+    }
+  }
+  // Not ours: the default action runs when the access is repeated.
+}
+
+bool install_handler() {
+  static bool installed;
+  if (installed) return true;
+  shrank_text = _("file shrank while it was compared");
+  struct sigaction act;
+  memset(&act, 0, sizeof act);
+  sigemptyset(&act.sa_mask);
+  act.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
+  act.sa_sigaction = bus_handler;
+  installed = sigaction(SIGBUS, &act, nullptr) == 0;
+  return installed;
+}
+
+mapped_range *claim_range(char const *begin, size_t size, char const *name) {
+  for (mapped_range &r : ranges) {
+    if (r.begin.load(std::memory_order_relaxed)) continue;
+    r.size = size;
+    r.name = name;
+    r.begin.store(begin, std::memory_order_release);
+    return &r;
+  }
+  return nullptr;
+}
+
+void release_range(char const *begin) {
+  for (mapped_range &r : ranges)
+    if (r.begin.load(std::memory_order_relaxed) == begin) r.begin.store(nullptr);
+}
+
+size_t page_size() {
+  static size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+}  // namespace
+
+bool map_file(input_file *file) {
+  if (file->desc < 0 || !S_ISREG(file->stat.st_mode)) return false;
+  size_t s = static_cast<size_t>(file->stat.st_size);
+  if (file->stat.st_size < static_cast<off_t>(MAP_AT_LEAST) || !size_is_known(file)) return false;
+  // Only a file read from its start: a mapping starts on a page.
+  if (lseek(file->desc, 0, SEEK_CUR) != static_cast<off_t>(file->byte_count)) return false;
+  if (!install_handler()) return false;
+
+  size_t const page = page_size();
+  // The room slurp would give it: the data, a newline, eight zero bytes and
+  // a sentinel, in whole words.
+  size_t room = (s & ~static_cast<size_t>(7)) + 16;
+  size_t total = (room + page - 1) & ~(page - 1);
+  size_t file_part = (s + page - 1) & ~(page - 1);
+  // Anonymous pages first, then the file over their start: the pages past
+  // the file's last one stay anonymous and writable, where a mapping of the
+  // file alone would fault.
+  void *whole = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (whole == MAP_FAILED) return false;
+  char *buffer = static_cast<char *>(whole);
+  if (!claim_range(buffer, total, file->name)) {
+    munmap(whole, total);
+    return false;
+  }
+  struct stat now;
+  if (mmap(buffer, file_part, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, file->desc, 0) ==
+          MAP_FAILED ||
+      fstat(file->desc, &now) != 0 || now.st_size != file->stat.st_size) {
+    // A file that changed size since its status was taken is read instead,
+    // to wherever it now ends.
+    release_range(buffer);
+    munmap(whole, total);
+    return false;
+  }
+  free(file->buffer);
+  file->buffer = buffer;
+  file->buffer_size = room;
+  file->mapped_size = total;
+  file->byte_count = s;
+  file->at_eof = true;
+  return true;
+}
+
+void release_buffer(input_file *file) {
+  if (file->mapped_size) {
+    release_range(file->buffer);
+    munmap(file->buffer, file->mapped_size);
+    file->mapped_size = 0;
+  } else {
+    free(file->buffer);
+  }
+  file->buffer = nullptr;
+}
+
+bool same_contents(input_file const *a, input_file const *b, size_t count) {
+  size_t const window = 4 * 1024 * 1024;
+  for (size_t at = 0; at < count; at += window) {
+    size_t n = count - at < window ? count - at : window;
+    if (memcmp(a->buffer + at, b->buffer + at, n) != 0) return false;
+    // Pages that were only read come back from the file if touched again.
+    if (a->mapped_size) madvise(a->buffer + at, n, MADV_DONTNEED);
+    if (b->mapped_size) madvise(b->buffer + at, n, MADV_DONTNEED);
+  }
+  return true;
+}

@@ -1,0 +1,112 @@
+// Two regular files of one size: compared as bytes first, and large ones
+// mapped instead of read. Whatever path a pair takes, diff must say exactly
+// what it says when one side comes through a pipe, which is read, never
+// mapped and never settled by bytes. The contents are made to sit on the
+// edges that matter: a size of whole pages (no room behind the data in the
+// file's last page), no final newline, carriage returns, NUL bytes, and
+// pairs of one size that differ early or only in their last byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
+namespace {
+
+// Lines of varied length up to about SIZE bytes, then cut or padded to
+// exactly SIZE bytes; LAST is the final byte.
+std::string text_of_size(size_t size, char last, char const *line_end = "\n") {
+  std::string s;
+  for (int i = 0; s.size() < size; i++)
+    s += "line " + std::to_string(i) + std::string(i % 37, 'x') + line_end;
+  s.resize(size);
+  s.back() = last;
+  return s;
+}
+
+struct content_pair {
+  char const *title;
+  std::string a, b;
+};
+
+std::vector<content_pair> content_pairs() {
+  size_t const page = 4096;
+  size_t const large = 300 * 1024 + 123;  // past the size from which files are mapped
+  std::vector<content_pair> pairs;
+  auto same = [&](char const *title, std::string const &s) { pairs.push_back({title, s, s}); };
+  same("small", "one\ntwo\nthree\n");
+  same("small without a final newline", "one\ntwo\nthree");
+  same("large", text_of_size(large, '\n'));
+  same("large without a final newline", text_of_size(large, 'z'));
+  same("large of whole pages", text_of_size(80 * page, '\n'));
+  same("large of whole pages without a final newline", text_of_size(80 * page, 'z'));
+  same("large with carriage returns", text_of_size(large, '\n', "\r\n"));
+  std::string binary = text_of_size(large, '\n');
+  binary[100] = '\0';
+  same("large with a NUL byte", binary);
+  std::string early = text_of_size(large, '\n');
+  early[10] = '#';
+  pairs.push_back({"large, one size, differing early", text_of_size(large, '\n'), early});
+  std::string late = text_of_size(80 * page, '\n');
+  late[late.size() - 2] = '#';
+  pairs.push_back({"whole pages, one size, differing before the last newline",
+                   text_of_size(80 * page, '\n'), late});
+  pairs.push_back({"whole pages, one size, differing in the last byte",
+                   text_of_size(80 * page, '\n'), text_of_size(80 * page, 'z')});
+  return pairs;
+}
+
+std::vector<std::vector<std::string>> const option_sets = {
+    {},
+    {"-u"},
+    {"-c"},
+    {"-q"},
+    {"-s"},
+    {"-q", "-s"},
+    {"-e"},
+    {"-f"},
+    {"-n"},
+    {"-y", "-W", "60"},
+    {"-y", "--suppress-common-lines"},
+    {"-D", "NAME"},
+    {"--unchanged-line-format=%L", "--old-line-format=", "--new-line-format="},
+    {"--unchanged-group-format=", "--changed-group-format=%<"},
+    {"-i", "-q"},
+    {"-b", "-s"},
+    {"--strip-trailing-cr"},
+    {"-a", "-u"},
+    {"--paginate", "-s"},
+};
+
+std::string shown(std::vector<std::string> const &args) {
+  std::string s;
+  for (auto const &a : args) s += " " + a;
+  return s;
+}
+
+TEST(DiffEqualSize, SaysWhatTheReadPathSays) {
+  for (auto const &pair : content_pairs()) {
+    scratch_dir dir;
+    std::string a = dir.write("a", pair.a), b = dir.write("b", pair.b);
+    for (auto const &options : option_sets) {
+      std::vector<std::string> args = options;
+      for (char const *label : {"--label=old", "--label=new"}) args.push_back(label);
+      run_options files;
+      files.args = args;
+      files.args.insert(files.args.end(), {a, b});
+      files.env = {"LC_ALL=C"};
+      run_options piped = files;
+      piped.args.end()[-2] = "-";
+      piped.stdin_data = pair.a;
+      run_result got = run_program("diff", files), want = run_program("diff", piped);
+      std::string where = std::string(pair.title) + ":" + shown(options);
+      EXPECT_EQ(got.out, want.out) << where;
+      EXPECT_EQ(got.err, want.err) << where;
+      EXPECT_EQ(got.status, want.status) << where;
+    }
+  }
+}
+
+}  // namespace
