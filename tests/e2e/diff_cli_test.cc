@@ -80,6 +80,11 @@ char const *const help_entries[] = {
     "-l, --paginate                pass output through 'pr' to paginate it",
     "    --color[=WHEN]            color the output; WHEN is 'never' (the default),\n"
     "                                'always', or 'auto' (--color alone)",
+    "    --word-diff[=MODE]        show changed words in unified hunks; MODE is\n"
+    "                                'plain' (the default), 'porcelain', 'color'\n"
+    "                                or 'none'",
+    "    --word-diff-regex=RE      a word is a match of the extended RE",
+    "    --color-words[=RE]        like --word-diff=color --word-diff-regex=RE",
     "",
     "-r, --recursive                 recursively compare any subdirectories found",
     "    --no-dereference            don't follow symbolic links",

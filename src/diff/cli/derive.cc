@@ -2,6 +2,7 @@
 // whole command line is read.
 #include <time.h>
 
+#include <climits>
 #include <clocale>
 
 #include "lib/error.h"
@@ -50,8 +51,32 @@ static bool derive_no_diff_means_no_output(void) {
   }
 }
 
+// Words are shown in unified hunks: the style follows, and another style
+// given with them is a conflict. The word pattern is an extended regular
+// expression, as users of word differences know it.
+static void derive_word_diff(void) {
+  if (settings.word_diff == WORD_DIFF_NONE) return;
+  if (settings.output_style == STYLE_UNSET) {
+    settings.output_style = STYLE_UNIFIED;
+    if (settings.context < 3) settings.context = 3;
+  } else if (settings.output_style != STYLE_UNIFIED || settings.sidemerge_merge_assist) {
+    try_help(N_("conflicting output style options"), nullptr);
+  }
+  if (settings.word_diff == WORD_DIFF_COLOR && !settings.color_given)
+    settings.color_when = COLOR_ALWAYS;
+  char const *text = settings.word_regex_text;
+  if (!text) return;
+  reg_syntax_t saved = re_set_syntax(RE_SYNTAX_POSIX_EXTENDED);
+  char const *complaint = re_compile_pattern(text, strlen(text), &settings.word_regex);
+  re_set_syntax(saved);
+  if (complaint) error(EXIT_TROUBLE, 0, "%s: %s", text, complaint);
+  settings.word_regex.fastmap = static_cast<char *>(xmalloc(1 << CHAR_BIT));
+  if (re_compile_fastmap(&settings.word_regex) != 0) xalloc_die();
+}
+
 void derive_settings(int argc, char **argv, int first_operand) {
   (void)argc;
+  derive_word_diff();
   if (settings.output_style == STYLE_UNSET) {
     if (command_line.show_c_function) {
       settings.output_style = STYLE_CONTEXT;

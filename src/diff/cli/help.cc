@@ -30,6 +30,11 @@ static char const *const option_help_msgid[] = {
     N_("-l, --paginate                pass output through 'pr' to paginate it"),
     N_("    --color[=WHEN]            color the output; WHEN is 'never' (the default),\n"
        "                                'always', or 'auto' (--color alone)"),
+    N_("    --word-diff[=MODE]        show changed words in unified hunks; MODE is\n"
+       "                                'plain' (the default), 'porcelain', 'color'\n"
+       "                                or 'none'"),
+    N_("    --word-diff-regex=RE      a word is a match of the extended RE"),
+    N_("    --color-words[=RE]        like --word-diff=color --word-diff-regex=RE"),
     "",
     N_("-r, --recursive                 recursively compare any subdirectories found"),
     N_("    --no-dereference            don't follow symbolic links"),

@@ -22,6 +22,7 @@ command_line_state command_line;
 enum {
   BINARY_OPTION = CHAR_MAX + 1,
   COLOR_OPTION,
+  COLOR_WORDS_OPTION,
   DIFF_ALGORITHM_OPTION,
   FROM_FILE_OPTION,
   HELP_OPTION,
@@ -39,6 +40,8 @@ enum {
   SUPPRESS_COMMON_LINES_OPTION,
   TABSIZE_OPTION,
   TO_FILE_OPTION,
+  WORD_DIFF_OPTION,
+  WORD_DIFF_REGEX_OPTION,
   // The next three are in line_format_index order, the four after them in
   // group_format_index order.
   UNCHANGED_LINE_FORMAT_OPTION,
@@ -57,6 +60,7 @@ static option const long_options[] = {
     {"brief", no_argument, nullptr, 'q'},
     {"changed-group-format", required_argument, nullptr, CHANGED_GROUP_FORMAT_OPTION},
     {"color", optional_argument, nullptr, COLOR_OPTION},
+    {"color-words", optional_argument, nullptr, COLOR_WORDS_OPTION},
     {"context", optional_argument, nullptr, 'C'},
     {"diff-algorithm", required_argument, nullptr, DIFF_ALGORITHM_OPTION},
     {"ed", no_argument, nullptr, 'e'},
@@ -112,6 +116,8 @@ static option const long_options[] = {
     {"unified", optional_argument, nullptr, 'U'},
     {"version", no_argument, nullptr, 'v'},
     {"width", required_argument, nullptr, 'W'},
+    {"word-diff", optional_argument, nullptr, WORD_DIFF_OPTION},
+    {"word-diff-regex", required_argument, nullptr, WORD_DIFF_REGEX_OPTION},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -209,6 +215,20 @@ static void specify_ifdef_formats(char const *name) {
     p += strlen(p) + 1;
   }
 }
+
+// The index of ARG in NAMES (COUNT of them); a usage error naming OPTION
+// and listing the names when it is none of them.
+static int read_choice(char const *arg, char const *const *names, int count, char const *option) {
+  for (int i = 0; i < count; i++)
+    if (strcmp(arg, names[i]) == 0) return i;
+  error(0, 0, _("invalid argument '%s' for '%s'"), arg, option);
+  fprintf(stderr, "%s\n", _("Valid arguments are:"));
+  for (int i = 0; i < count; i++) fprintf(stderr, "  - '%s'\n", names[i]);
+  try_help(nullptr, nullptr);
+}
+
+// In word_diff_mode order.
+static char const *const word_diff_names[] = {"none", "plain", "porcelain", "color"};
 
 // The start-up that belongs to diff alone.
 static void prepare_settings(void) {
@@ -368,6 +388,19 @@ int parse_options(int argc, char **argv) {
         break;
       case COLOR_OPTION:
         settings.color_when = read_color_when(optarg);
+        settings.color_given = true;
+        break;
+      case COLOR_WORDS_OPTION:
+        settings.word_diff = WORD_DIFF_COLOR;
+        if (optarg) settings.word_regex_text = optarg;
+        break;
+      case WORD_DIFF_OPTION:
+        settings.word_diff =
+            optarg ? word_diff_mode(read_choice(optarg, word_diff_names, 4, "--word-diff"))
+                   : WORD_DIFF_PLAIN;
+        break;
+      case WORD_DIFF_REGEX_OPTION:
+        settings.word_regex_text = optarg;
         break;
       case DIFF_ALGORITHM_OPTION:
         settings.diff_algorithm = read_diff_algorithm(optarg);

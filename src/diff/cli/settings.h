@@ -61,6 +61,14 @@ enum diff_algorithm_value {
   ALGORITHM_HISTOGRAM = 3,  // anchored on the least repeated common lines
 };
 
+// How changed lines are shown word by word (--word-diff, --color-words).
+enum word_diff_mode {
+  WORD_DIFF_NONE = 0,       // line by line, default; --word-diff=none
+  WORD_DIFF_PLAIN = 1,      // [-removed-]{+added+}; --word-diff, --word-diff=plain
+  WORD_DIFF_PORCELAIN = 2,  // one run per line after ' ', '-' or '+', '~' a newline
+  WORD_DIFF_COLOR = 3,      // the words coloured in place; --color-words
+};
+
 enum line_format_index { LINE_UNCHANGED = 0, LINE_OLD = 1, LINE_NEW = 2 };
 enum group_format_index { GROUP_UNCHANGED = 0, GROUP_OLD = 1, GROUP_NEW = 2, GROUP_CHANGED = 3 };
 
@@ -89,6 +97,10 @@ struct diff_settings {
   bool paginate = false;                           // -l: through the paginator
   color_when_value color_when = COLOR_NEVER;       // --color[=WHEN]
   bool color_output = false;  // escape sequences colour the output (derived from --color)
+  bool color_given = false;   // --color was given (--word-diff=color colours otherwise)
+  word_diff_mode word_diff = WORD_DIFF_NONE;  // --word-diff[=MODE], --color-words
+  char const *word_regex_text = nullptr;      // what a word is; --word-diff-regex, --color-words=RE
+  re_pattern_buffer word_regex = {};          // word_regex_text compiled (derived)
   bool no_dereference_symlinks = false;            // --no-dereference
   bool ignore_file_name_case = false;              // --[no-]ignore-file-name-case
   char const *file_label[2] = {};                  // -L, --label: shown instead of names

@@ -9,6 +9,7 @@
 #include "src/diff/output/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats/format_context.h"
+#include "src/diff/formats/format_words.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/output.h"
@@ -221,6 +222,10 @@ void print_unidiff_hunk(void *state, input_file const sides[2], change_record *h
   end_color(out, COLOR_RANGE);
   if (function) print_context_function(out, function);
   putc_unlocked('\n', out);
+  if (settings.word_diff) {
+    print_word_diff_lines(sides, hunk, first0, last0, first1, last1);
+    return;
+  }
 
   char const *const *lines0 = sides[0].line_starts;
   char const *const *lines1 = sides[1].line_starts;
