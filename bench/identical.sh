@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Two identical files of about 440 MB (9,000,000 generated lines, the second
+# a copy of the first) compared by this diff in the normal style, under -q
+# and under -u, against `git diff --no-index` and a read-and-memcmp floor
+# (bench/memcmp_floor.cc), alternated round by round. Prints medians, min
+# and max and the peak memory of each.
+# Targets: at most 0.3x git's time and at most 50 MB peak memory.
+# Usage: bench/identical.sh [RUNS]   (BUILD=dir or DIFF=path picks the diff)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source bench/common.sh
+runs=${1:-11}
+diff=${DIFF:-${BUILD:-build}/bin/diff}
+data=bench/data
+need_built "$diff"
+build_gen
+a=$data/identical.0
+b=$data/identical.1
+if [ ! -f "$b" ] || [ "$gen" -nt "$b" ]; then
+  "$gen" 9000000 20261220 "$a" "$data/identical.unused"
+  rm -f "$data/identical.unused"
+  cp "$a" "$b"
+fi
+floor=$data/memcmp_floor
+if [ ! -x "$floor" ] || [ bench/memcmp_floor.cc -nt "$floor" ]; then
+  g++ -O2 -o "$floor" bench/memcmp_floor.cc
+fi
+cat "$a" "$b" >/dev/null  # warm the page cache
+echo "two identical files of $(($(stat -c %s "$a") / 1000000)) MB; $runs alternated rounds"
+alternate "$runs" /dev/null \
+  "read + memcmp (floor)" "$floor" "$a" "$b" :: \
+  "diff" "$diff" "$a" "$b" :: \
+  "diff -q" "$diff" -q "$a" "$b" :: \
+  "diff -u" "$diff" -u "$a" "$b" :: \
+  "git diff --no-index" git diff --no-index --no-color --no-ext-diff "$a" "$b" |
+  print_alternated "git diff --no-index"
+echo "targets: diff at most 0.30x git's time, at most 50 MiB peak"
