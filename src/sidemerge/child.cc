@@ -1,14 +1,17 @@
 // The child processes: diff (in place of the program, or on a pipe for the
 // merge) and the editor, and the reading of their exit statuses.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <csignal>
+#include <cstring>
 
 #include "lib/error.h"
 #include "lib/system.h"
+#include "lib/xalloc.h"
 #include "src/sidemerge/child.h"
 #include "src/sidemerge/fatal.h"
 #include "src/sidemerge/options.h"
@@ -20,7 +23,7 @@ void exec_diff(void) {
   pfatal_with_name(diffargv.items[0]);
 }
 
-FILE *start_diff(void) {
+FILE *start_diff(int const *inherited, int count) {
   int fds[2];
   if (pipe(fds) != 0) pfatal_with_name("pipe");
   // The editor started later must not hold the stream open.
@@ -36,6 +39,7 @@ FILE *start_diff(void) {
     // An interrupt typed at the prompt is for sidemerge, not for diff.
     signal(SIGINT, SIG_IGN);
     signal(SIGPIPE, SIG_DFL);
+    for (int i = 0; i < count; i++) fcntl(inherited[i], F_SETFD, 0);
     close(fds[0]);
     if (fds[1] != STDOUT_FILENO) {
       dup2(fds[1], STDOUT_FILENO);
@@ -76,10 +80,74 @@ void check_child_status(int errnum, int wstatus, int max_ok, char const *program
 
 namespace {
 
-// The editor: $EDITOR when set, even when empty; else ed.
+// The editor: $EDITOR when set, even when empty; else $VISUAL; else ed.
 char const *editor_program(void) {
   char const *editor = getenv("EDITOR");
+  if (!editor) editor = getenv("VISUAL");
   return editor ? editor : "ed";
+}
+
+bool is_program(char const *path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+}
+
+// Whether VALUE, taken as it stands, is a program that execvp would find.
+bool names_program(char const *value) {
+  if (strchr(value, '/')) return is_program(value);
+  char const *path = getenv("PATH");
+  if (!path) path = "/bin:/usr/bin";
+  size_t value_length = strlen(value);
+  char *candidate = static_cast<char *>(xmalloc(strlen(path) + value_length + 2));
+  bool found = false;
+  for (char const *dir = path; !found; dir++) {
+    char const *end = strchrnul(dir, ':');
+    size_t dir_length = end - dir;
+    // An empty entry is the working folder.
+    if (dir_length == 0) {
+      memcpy(candidate, value, value_length + 1);
+    } else {
+      memcpy(candidate, dir, dir_length);
+      candidate[dir_length] = '/';
+      memcpy(candidate + dir_length + 1, value, value_length + 1);
+    }
+    found = is_program(candidate);
+    if (!*end) break;
+    dir = end;
+  }
+  free(candidate);
+  return found;
+}
+
+// Starts EDITOR on the temporary file; returns its process id.
+pid_t start_editor(char const *editor) {
+  // A value such as "code --wait" is a command with arguments, the usual
+  // form for editors that must be told to wait. It is run by the shell,
+  // with the file name as an argument of its own, never spliced into the
+  // command text. A value that names a program is run as it stands, even
+  // with blanks in its name.
+  char *command = nullptr;
+  if (strpbrk(editor, " \t\n") && !names_program(editor)) {
+    static char const file_argument[] = " \"$1\"";
+    size_t length = strlen(editor);
+    command = static_cast<char *>(xmalloc(length + sizeof file_argument));
+    memcpy(command, editor, length);
+    memcpy(command + length, file_argument, sizeof file_argument);
+  }
+  pid_t pid = fork();
+  if (pid < 0) pfatal_with_name("fork");
+  if (pid == 0) {
+    if (command) {
+      char const *argv[] = {"sh", "-c", command, "sh", tmpname, nullptr};
+      execv("/bin/sh", const_cast<char *const *>(argv));
+    } else {
+      char const *argv[] = {editor, tmpname, nullptr};
+      execvp(argv[0], const_cast<char *const *>(argv));
+    }
+    _exit(errno == ENOENT ? 127 : 126);
+  }
+  free(command);
+  return pid;
 }
 
 }  // namespace
@@ -88,15 +156,13 @@ void run_editor(void) {
   char const *editor = editor_program();
   ignore_SIGINT = 1;
   checksigs();
-  pid_t pid = fork();
-  if (pid < 0) pfatal_with_name("fork");
-  if (pid == 0) {
-    // The value of EDITOR is one program name, never split into words.
-    char const *argv[] = {editor, tmpname, nullptr};
-    execvp(argv[0], const_cast<char *const *>(argv));
-    _exit(errno == ENOENT ? 127 : 126);
-  }
-  int wstatus = wait_child(pid);
+  pid_t pid = start_editor(editor);
+  // The editor holds the terminal and the temporary file: a signal that
+  // comes while it runs takes effect once it is done.
+  int wstatus;
+  while (waitpid(pid, &wstatus, 0) < 0)
+    if (errno != EINTR) pfatal_with_name("waitpid");
   ignore_SIGINT = 0;
+  checksigs();
   check_child_status(0, wstatus, 0, editor);
 }

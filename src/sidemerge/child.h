@@ -8,8 +8,9 @@
 // Replaces the program by the finished diffargv (non-interactive mode).
 [[noreturn]] void exec_diff(void);
 // Starts diffargv with its standard output on a pipe; returns the reading
-// end as a stream and sets diffpid.
-FILE *start_diff(void);
+// end as a stream and sets diffpid. The COUNT descriptors of INHERITED stay
+// open in diff, which reads them by their /dev/fd names.
+FILE *start_diff(int const *inherited, int count);
 // Waits for PID, retrying interrupted waits; returns the wait status.
 int wait_child(pid_t pid);
 // Accepts a normal exit with a code up to MAX_OK; otherwise reports why

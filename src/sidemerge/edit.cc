@@ -7,6 +7,8 @@
 
 #include <cctype>
 
+#include "lib/error.h"
+#include "lib/open_input.h"
 #include "lib/system.h"
 #include "lib/xalloc.h"
 #include "src/sidemerge/child.h"
@@ -18,10 +20,31 @@
 
 namespace {
 
+// The last line written into the merged output lacks its newline.
+bool output_line_open;
+
+// Ends the open last line of OUTPUT: more text follows it.
+void end_open_line(FILE *output) {
+  if (output_line_open) ck_fwrite("\n", 1, output);
+  output_line_open = false;
+}
+
+[[noreturn]] void edit_file_replaced(void) {
+  error(0, 0, _("%s: not reading the edited file: a link or a file not ours was put in its place"),
+        tmpname);
+  exiterr();
+}
+
+// Standard input is unbuffered, so each character is one read, and a
+// signal that came while it waited ends that read and then the program.
 int read_reply_char(void) {
-  int c = getchar();
-  if (c == EOF && ferror(stdin)) pfatal_with_name(_("read failed"));
-  return c;
+  for (;;) {
+    checksigs();
+    int c = getchar();
+    if (c != EOF || !ferror(stdin)) return c;
+    if (errno != EINTR) pfatal_with_name(_("read failed"));
+    clearerr(stdin);
+  }
 }
 
 // Reads the next non-blank character of standard input (a newline counts
@@ -44,6 +67,10 @@ void flush_line(void) {
   }
 }
 
+// A reply ends at its newline, or at the end of the input when its last
+// line lacks one.
+bool ends_reply(int c) { return c == '\n' || c == EOF; }
+
 // Reads replies until one is complete; returns its command letter and, for
 // the edit commands, sets *EDIT_CMD ('\n' for plain e).
 int read_reply(int *edit_cmd) {
@@ -59,7 +86,7 @@ int read_reply(int *edit_cmd) {
       case 's':
       case 'v':
       case 'q':
-        if (skip_white() != '\n') break;
+        if (!ends_reply(skip_white())) break;
         return cmd;
       case 'e': {
         int letter = skip_white();
@@ -70,11 +97,12 @@ int read_reply(int *edit_cmd) {
           case 'd':
           case 'l':
           case 'r':
-            if (skip_white() != '\n') break;
+            if (!ends_reply(skip_white())) break;
             *edit_cmd = letter;
             return cmd;
           case '\n':
-            *edit_cmd = letter;
+          case EOF:
+            *edit_cmd = '\n';
             return cmd;
         }
         break;
@@ -99,39 +127,71 @@ void write_header(FILE *tmp, char const *marker, merge_side const *side) {
             static_cast<long>(side->line + side->count - 1));
 }
 
+// The temporary file as it was written for the editor.
+dev_t edit_file_device;
+
 // Opens the temporary file for writing: created at the first edit of the
 // run, emptied and reused by later ones. An editor that saves by writing a
 // new file and renaming it over ours leaves a file with the user's umask,
 // so each reuse makes it private again before the next hunk goes in; and a
-// name that has turned into a symbolic link is never followed.
+// name that has turned into a symbolic link or a FIFO is never followed or
+// waited on.
 FILE *open_edit_file(void) {
   int fd;
   if (!tmpname) {
     fd = temporary_file();
     if (fd < 0) pfatal_with_name("mkstemp");
   } else {
-    fd = open(tmpname, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    fd = open(tmpname, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+              S_IRUSR | S_IWUSR);
     if (fd < 0 || fchmod(fd, S_IRUSR | S_IWUSR) != 0) pfatal_with_name(tmpname);
   }
+  struct stat st;
+  if (fstat(fd, &st) != 0) pfatal_with_name(tmpname);
+  if (!S_ISREG(st.st_mode)) edit_file_replaced();
+  edit_file_device = st.st_dev;
   FILE *tmp = fdopen(fd, "w");
   if (!tmp) pfatal_with_name(tmpname);
   return tmp;
 }
 
-// Copies the edited file into OUTPUT block by block.
+// Copies the edited file into OUTPUT block by block. What is read is what
+// sits at the name itself, never a link's target: a regular file of ours
+// on the same file system (editors that save by renaming a new file over
+// the old one leave another inode there), nothing that could block or
+// belong to someone else.
 void copy_edit_file(FILE *output) {
-  FILE *tmp = ck_fopen(tmpname, "r");
+  struct stat st;
+  int fd = open_input(tmpname, O_NOFOLLOW, &st);
+  if (fd < 0 && errno == ELOOP) edit_file_replaced();
+  if (fd < 0) pfatal_with_name(tmpname);
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_dev != edit_file_device)
+    edit_file_replaced();
+  FILE *tmp = fdopen(fd, "r");
+  if (!tmp) pfatal_with_name(tmpname);
   char *buffer = static_cast<char *>(xmalloc(LF_BLOCK));
   size_t got;
+  bool first = true;
   while ((got = ck_fread(buffer, LF_BLOCK, tmp)) != 0) {
     checksigs();
+    if (first) end_open_line(output);
+    first = false;
     ck_fwrite(buffer, got, output);
+    output_line_open = buffer[got - 1] != '\n';
   }
   free(buffer);
   ck_fclose(tmp);
 }
 
 }  // namespace
+
+void begin_merge_output(void) { output_line_open = false; }
+
+void copy_lines(line_filter *lf, lin lines, FILE *output) {
+  if (lines == 0) return;
+  if (output_line_open && lf_peek(lf) != EOF) end_open_line(output);
+  if (!lf_copy(lf, lines, output)) output_line_open = true;
+}
 
 void write_edit_file(FILE *tmp, int cmd, merge_side *left, merge_side *right) {
   bool with_headers = cmd == 'd';
@@ -160,12 +220,12 @@ bool edit(merge_side *left, merge_side *right, FILE *output, bool *hide_common_l
     switch (read_reply(&edit_cmd)) {
       case '1':
       case 'l':
-        lf_copy(&left->filter, left->count, output);
+        copy_lines(&left->filter, left->count, output);
         lf_skip(&right->filter, right->count);
         return true;
       case '2':
       case 'r':
-        lf_copy(&right->filter, right->count, output);
+        copy_lines(&right->filter, right->count, output);
         lf_skip(&left->filter, left->count);
         return true;
       case 's':

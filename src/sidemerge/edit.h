@@ -14,6 +14,13 @@ struct merge_side {
   lin count;  // the hunk's lines
 };
 
+// Starts the output of a merge: nothing written yet.
+void begin_merge_output(void);
+// Copies LINES lines of LF into OUTPUT. A line written before that lacks
+// its newline gets one first when something follows it, so that it does
+// not run into what follows.
+void copy_lines(line_filter *lf, lin lines, FILE *output);
+
 // Prompts until a reply is complete and carries it out, writing the hunk's
 // version into OUTPUT and consuming both sides' lines. Updates
 // *HIDE_COMMON_LINES for s and v. Returns false when the user quits.

@@ -1,6 +1,7 @@
 // What sidemerge owns beyond its streams (the diff child and the temporary
 // file) and the fatal routines that release both before the program ends.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -41,16 +42,28 @@ void pfatal_with_name(char const *name) {
   exiterr();
 }
 
-int temporary_file(void) {
-  // An empty TMPDIR names no directory; treat it as unset rather than
-  // creating the file at the root.
+namespace {
+
+// The folder of temporary files: $TMPDIR, unless unset or empty (which
+// names no folder; the root is no place for them), else /var/tmp.
+char const *temporary_directory(void) {
   char const *dir = getenv("TMPDIR");
-  if (!dir || !*dir) dir = "/var/tmp";
-  static char const pattern[] = "/sidemergeXXXXXX";
-  size_t dir_length = strlen(dir);
-  char *name = static_cast<char *>(xmalloc(dir_length + sizeof pattern));
+  return dir && *dir ? dir : "/var/tmp";
+}
+
+// DIR joined with PATTERN, in a new allocation.
+char *temporary_name(char const *dir, char const *pattern) {
+  size_t dir_length = strlen(dir), pattern_length = strlen(pattern);
+  char *name = static_cast<char *>(xmalloc(dir_length + pattern_length + 1));
   memcpy(name, dir, dir_length);
-  memcpy(name + dir_length, pattern, sizeof pattern);
+  memcpy(name + dir_length, pattern, pattern_length + 1);
+  return name;
+}
+
+}  // namespace
+
+int temporary_file(void) {
+  char *name = temporary_name(temporary_directory(), "/sidemergeXXXXXX");
   // mkstemp creates the file exclusively with mode 0600 under a name of its
   // own choosing, so nobody else can read it or plant one in its place.
   int fd = mkostemp(name, O_CLOEXEC);
@@ -61,6 +74,21 @@ int temporary_file(void) {
     return -1;
   }
   tmpname = name;
+  return fd;
+}
+
+int anonymous_file(void) {
+  char const *dir = temporary_directory();
+  // A file without a name from the start where the file system allows it;
+  // else a private one whose name goes at once.
+  int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  char *name = temporary_name(dir, "/sidemergeXXXXXX");
+  fd = mkostemp(name, O_CLOEXEC);
+  int saved_errno = errno;
+  if (fd >= 0) unlink(name);
+  free(name);
+  errno = saved_errno;
   return fd;
 }
 

@@ -28,5 +28,8 @@ void cleanup(int signo = 0);
 // writable by the owner only, under a name nobody can guess; sets tmpname.
 // Returns its descriptor, or -1 with errno set.
 int temporary_file(void);
+// Opens a new file in the same folder that no name leads to, readable and
+// writable by the owner only; returns its descriptor, or -1 with errno set.
+int anonymous_file(void);
 // Removes the temporary file, if any, and forgets its name.
 void remove_temporary_file(void);

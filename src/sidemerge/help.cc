@@ -61,4 +61,5 @@ void give_help(void) {
           "v:\tVerbosely include common lines.\n"
           "q:\tQuit.\n"),
         stderr);
+  fputs(_("?:\tList these commands.\n"), stderr);
 }

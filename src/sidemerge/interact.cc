@@ -37,6 +37,28 @@ bool parse_count(char const **text, char terminator, lin *count) {
   return true;
 }
 
+// Reads the rest of the stream, HUNKS changed hunks in it so far, and
+// returns how many it holds; -1 when a line cannot be taken.
+lin count_hunks(line_filter *diff, lin hunks) {
+  char line[STREAM_LINE_SIZE];
+  for (;;) {
+    if (lf_peek(diff) == ' ') {
+      lf_skip(diff, 1);
+      continue;
+    }
+    int got = lf_snarf(diff, line, sizeof line);
+    if (got < 0) return hunks;
+    char const *p = line + 1;
+    lin a, b;
+    if (got == 0 || !parse_count(&p, ',', &a) || !parse_count(&p, '\0', &b)) return -1;
+    if (line[0] == 'c')
+      hunks++;
+    else if (line[0] != 'i')
+      return -1;
+    lf_skip(diff, a < b ? b : a);
+  }
+}
+
 [[noreturn]] void bad_stream_line(char const *line) {
   // The line is input, not a text of ours: print it as it stands.
   error(0, 0, "%s", line);
@@ -45,7 +67,10 @@ bool parse_count(char const **text, char terminator, lin *count) {
 
 }  // namespace
 
-bool interact(line_filter *diff, merge_side *left, merge_side *right, FILE *output) {
+merge_end interact(line_filter *diff, merge_side *left, merge_side *right, FILE *output,
+                   merge_progress *progress) {
+  *progress = {};
+  begin_merge_output();
   left->line = right->line = 1;
   bool hide_common_lines = settings.suppress_common_lines;
   char line[STREAM_LINE_SIZE];
@@ -55,16 +80,17 @@ bool interact(line_filter *diff, merge_side *left, merge_side *right, FILE *outp
       // block line, so it is passed on as it comes, whatever its length.
       diff->position++;
       bool complete = lf_copy_rest_of_line(diff, stdout);
+      progress->messages++;
       checksigs();
       if (!complete) {
         ck_fwrite("\n", 1, stdout);
-        return false;
+        return MERGE_BAD_STREAM;
       }
       continue;
     }
     int got = lf_snarf(diff, line, sizeof line);
-    if (got < 0) return true;
-    if (got == 0) return false;
+    if (got < 0) return MERGE_DONE;
+    if (got == 0) return MERGE_BAD_STREAM;
     checksigs();
     char const *p = line + 1;
     lin a, b;
@@ -78,18 +104,24 @@ bool interact(line_filter *diff, merge_side *left, merge_side *right, FILE *outp
           lf_skip(diff, rows);
         else
           lf_copy(diff, rows, stdout);
-        lf_copy(&left->filter, a, output);
+        copy_lines(&left->filter, a, output);
         lf_skip(&right->filter, b);
         break;
       case 'c':
         lf_copy(diff, rows, stdout);
         left->count = a;
         right->count = b;
-        if (!edit(left, right, output, &hide_common_lines)) return false;
+        if (!edit(left, right, output, &hide_common_lines)) {
+          progress->hunks_done = progress->hunks;
+          progress->hunks = count_hunks(diff, progress->hunks + 1);
+          return MERGE_QUIT;
+        }
         break;
       default:
         bad_stream_line(line);
     }
+    progress->blocks++;
+    if (line[0] == 'c') progress->hunks++;
     left->line += a;
     right->line += b;
   }

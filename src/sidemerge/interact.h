@@ -6,7 +6,21 @@
 #include "src/sidemerge/edit.h"
 #include "src/sidemerge/line_filter.h"
 
+enum merge_end {
+  MERGE_DONE,        // the stream ended where it should
+  MERGE_QUIT,        // the user quit, or the replies ended
+  MERGE_BAD_STREAM,  // a stream line too long or cut short
+};
+
+struct merge_progress {
+  lin blocks;       // block lines read, unchanged runs and hunks
+  lin messages;     // messages of diff shown
+  lin hunks_done;   // changed hunks merged into the output
+  lin hunks;        // changed hunks in the stream; -1 when a quit left it unknown
+};
+
 // Merges the stream of DIFF into OUTPUT, reading LEFT's and RIGHT's
-// filters in step; their names head the ed edit files. Returns false when
-// the user quits or a stream line is unusable.
-bool interact(line_filter *diff, merge_side *left, merge_side *right, FILE *output);
+// filters in step; their names head the ed edit files. After a quit the
+// rest of the stream is read only to count its hunks.
+merge_end interact(line_filter *diff, merge_side *left, merge_side *right, FILE *output,
+                   merge_progress *progress);

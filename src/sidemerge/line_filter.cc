@@ -2,10 +2,14 @@
 // 64 KiB blocks. A newline sentinel after the valid bytes stops every line
 // search, and a line longer than a block is passed on piece by piece, so no
 // line is ever held whole.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "lib/system.h"
 #include "lib/xalloc.h"
+#include "src/sidemerge/fatal.h"
 #include "src/sidemerge/line_filter.h"
 #include "src/sidemerge/signals.h"
 #include "src/sidemerge/streams.h"
@@ -23,7 +27,14 @@ void lf_free(line_filter *lf) {
 }
 
 size_t lf_refill(line_filter *lf) {
-  size_t got = ck_fread(lf->buffer, LF_BLOCK, lf->input);
+  // Whatever has arrived is taken at once: a pipe's reader need not wait
+  // for a whole block, and a signal ends the wait.
+  ssize_t got;
+  checksigs();
+  while ((got = read(fileno(lf->input), lf->buffer, LF_BLOCK)) < 0) {
+    if (errno != EINTR) pfatal_with_name(_("read failed"));
+    checksigs();
+  }
   lf->position = lf->buffer;
   lf->limit = lf->buffer + got;
   *lf->limit = '\n';

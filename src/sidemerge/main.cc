@@ -2,11 +2,15 @@
 // with -o it runs diff's merge-assist stream through the merge loop and
 // writes the chosen version of every hunk into the output file.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <initializer_list>
+
 #include "lib/error.h"
+#include "lib/open_input.h"
 #include "lib/startup.h"
 #include "lib/system.h"
 #include "lib/xalloc.h"
@@ -59,15 +63,75 @@ void hold_standard_descriptors(void) {
 
 // Creating the output would empty an input that is the same file before
 // diff or the merge has read it, and the merge would then lose it.
-void refuse_input_as_output(FILE *left, FILE *right) {
+void refuse_input_as_output(struct stat const *left, struct stat const *right) {
   struct stat out;
   if (stat(settings.output, &out) != 0 || !S_ISREG(out.st_mode)) return;
-  FILE *const inputs[] = {left, right};
-  for (FILE *input : inputs) {
-    struct stat in;
-    if (fstat(fileno(input), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
+  for (struct stat const *in : {left, right})
+    if (in->st_dev == out.st_dev && in->st_ino == out.st_ino)
       fatal(N_("the output file is one of the files to be merged"));
+}
+
+// Opens the input NAME without waiting, should it be a FIFO without a
+// writer; *ST is the status of what was opened.
+FILE *open_merge_input(char const *name, struct stat *st) {
+  int fd = open_input(name, 0, st);
+  if (fd < 0) pfatal_with_name(name);
+  FILE *stream = fdopen(fd, "r");
+  if (!stream) pfatal_with_name(name);
+  return stream;
+}
+
+// Waits until a FIFO's first writer has come (it reads as empty before)
+// and written or gone; a signal ends the wait.
+void wait_for_writer(int fd) {
+  pollfd p = {fd, POLLIN, 0};
+  for (;;) {
+    checksigs();
+    if (poll(&p, 1, -1) >= 0) return;
+    if (errno != EINTR) pfatal_with_name("poll");
   }
+}
+
+// An input that is not a regular file (a pipe, a FIFO, a device) can be
+// read only once, and both diff and the merge read it: it is copied into a
+// file of our own that no name leads to, which both then read. Returns the
+// copy, positioned at its start, in place of INPUT.
+FILE *copy_stream_input(FILE *input, char const *name, struct stat const *st) {
+  int in = fileno(input);
+  int copy = anonymous_file();
+  if (copy < 0) pfatal_with_name("mkstemp");
+  if (S_ISFIFO(st->st_mode)) wait_for_writer(in);
+  char *buffer = static_cast<char *>(xmalloc(LF_BLOCK));
+  for (;;) {
+    checksigs();
+    ssize_t got = read(in, buffer, LF_BLOCK);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) pfatal_with_name(name);
+    if (got == 0) break;
+    for (char const *p = buffer; got > 0;) {
+      ssize_t put = write(copy, p, got);
+      if (put < 0 && errno == EINTR) {
+        checksigs();
+        continue;
+      }
+      if (put < 0) pfatal_with_name(_("write failed"));
+      p += put;
+      got -= put;
+    }
+  }
+  free(buffer);
+  fclose(input);
+  if (lseek(copy, 0, SEEK_SET) != 0) pfatal_with_name(name);
+  FILE *stream = fdopen(copy, "r");
+  if (!stream) pfatal_with_name(name);
+  return stream;
+}
+
+// The name by which diff, our child, opens the descriptor FD afresh.
+char *descriptor_name(int fd) {
+  char *name = static_cast<char *>(xmalloc(sizeof "/dev/fd/" + 3 * sizeof fd));
+  sprintf(name, "/dev/fd/%d", fd);
+  return name;
 }
 
 // Clean-up for the shared fatal paths (memory exhausted, a failed check of
@@ -105,32 +169,64 @@ int main(int argc, char **argv) {
   bool dir1 = diraccess(file1), dir2 = diraccess(file2);
   if (dir1 && dir2) fatal(N_("both files to be compared are directories"));
   merge_side left_side = {}, right_side = {};
+  struct stat left_st, right_st;
   left_side.name = expand_name(file1, dir1, file2);
-  FILE *left = ck_fopen(left_side.name, "re");
+  FILE *left = open_merge_input(left_side.name, &left_st);
   right_side.name = expand_name(file2, dir2, file1);
-  FILE *right = ck_fopen(right_side.name, "re");
-  refuse_input_as_output(left, right);
+  FILE *right = open_merge_input(right_side.name, &right_st);
+  refuse_input_as_output(&left_st, &right_st);
   FILE *output = ck_fopen(settings.output, "we");
   merge_output = output;
 
+  trapsigs();
+  // What diff compares: the operands as given, unless one of them is read
+  // once into a copy; then diff gets the copy and the file merged on the
+  // other side.
+  char const *diff_names[2] = {file1, file2};
+  char *copy_names[2] = {nullptr, nullptr};
+  int inherited[2], copies = 0;
+  bool const stream_left = !S_ISREG(left_st.st_mode), stream_right = !S_ISREG(right_st.st_mode);
+  if (stream_left || stream_right) {
+    diff_names[0] = left_side.name;
+    diff_names[1] = right_side.name;
+  }
+  if (stream_left) {
+    left = copy_stream_input(left, left_side.name, &left_st);
+    inherited[copies++] = fileno(left);
+    diff_names[0] = copy_names[0] = descriptor_name(fileno(left));
+  }
+  if (stream_right) {
+    right = copy_stream_input(right, right_side.name, &right_st);
+    inherited[copies++] = fileno(right);
+    diff_names[1] = copy_names[1] = descriptor_name(fileno(right));
+  }
   diffarg("--sidemerge-merge-assist");
   diffarg("--");
-  diffarg(file1);
-  diffarg(file2);
+  diffarg(diff_names[0]);
+  diffarg(diff_names[1]);
   diffarg(nullptr);
 
-  trapsigs();
   // Replies are read one byte at a time, so that the editor, which shares
   // standard input, gets every byte after the reply that started it.
   setvbuf(stdin, nullptr, _IONBF, 0);
-  FILE *diffout = start_diff();
+  FILE *diffout = start_diff(inherited, copies);
 
   line_filter diff_filter;
   lf_init(&diff_filter, diffout);
   lf_init(&left_side.filter, left);
   lf_init(&right_side.filter, right);
-  bool merged = interact(&diff_filter, &left_side, &right_side, output);
+  merge_progress progress;
+  merge_end end = interact(&diff_filter, &left_side, &right_side, output, &progress);
   lf_free(&diff_filter);
+  // After a quit diff may still be writing; closing our end ends it with a
+  // broken pipe.
+  fclose(diffout);
+  int wstatus = wait_child(diffpid);
+  diffpid = 0;
+  // Files diff finds identical may still give no rows at all (binary ones
+  // do): the merge of identical files is the file, whatever its bytes.
+  if (end == MERGE_DONE && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0)
+    copy_lines(&left_side.filter, INT64_MAX, output);
   lf_free(&left_side.filter);
   lf_free(&right_side.filter);
 
@@ -141,17 +237,26 @@ int main(int argc, char **argv) {
   ck_fflush(output);
   merge_output = nullptr;
   ck_fclose(output);
-  // After a quit diff may still be writing; closing our end ends it with a
-  // broken pipe.
-  fclose(diffout);
 
   if (left_side.name != file1) free(const_cast<char *>(left_side.name));
   if (right_side.name != file2) free(const_cast<char *>(right_side.name));
+  free(copy_names[0]);
+  free(copy_names[1]);
 
-  int wstatus = wait_child(diffpid);
-  diffpid = 0;
   remove_temporary_file();
-  if (!merged) exiterr();
+  if (end == MERGE_QUIT && progress.hunks >= 0)
+    error(0, 0,
+          ngettext("merge not finished: %s holds the first %jd of %jd hunk",
+                   "merge not finished: %s holds the first %jd of %jd hunks",
+                   static_cast<unsigned long>(progress.hunks)),
+          settings.output, static_cast<intmax_t>(progress.hunks_done),
+          static_cast<intmax_t>(progress.hunks));
+  if (end != MERGE_DONE) exiterr();
+  // Files that diff could only call different (binary files): nothing
+  // was merged.
+  if (progress.blocks == 0 && progress.messages != 0 &&
+      !(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0))
+    error(0, 0, _("to merge these files line by line, treat them as text with -a"));
   check_child_status(0, wstatus, 1, diffargv.items[0]);
   // The rows shown are part of the run's output as well.
   ck_fflush(stdout);

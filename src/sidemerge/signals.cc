@@ -1,6 +1,11 @@
 // The seven trapped signals. The handler only records the signal; the
 // program acts on it at checkpoints where stopping is safe (checksigs), so
-// clean-up never runs inside a handler.
+// clean-up never runs inside a handler. Interrupted calls are not restarted:
+// a read that waits for the user, for diff or for a pipe's writer returns at
+// once, and the checkpoint after it ends the program.
+#include <termios.h>
+#include <unistd.h>
+
 #include <csignal>
 
 #include "lib/system.h"
@@ -35,7 +40,7 @@ volatile sig_atomic_t ignore_SIGINT;
 void trapsigs(void) {
   sigemptyset(&catchaction.sa_mask);
   for (int i = 0; i < NUM_SIGS; i++) sigaddset(&catchaction.sa_mask, sigs[i]);
-  catchaction.sa_flags = SA_RESTART;
+  catchaction.sa_flags = 0;
   for (int i = 0; i < NUM_SIGS; i++) {
     sigaction(sigs[i], nullptr, &initial_action[i]);
     if (!ignored(initial_action[i])) signal_handler(sigs[i], catchsig);
@@ -59,6 +64,12 @@ void checksigs(void) {
   // action would drop what still sits in the stream buffers.
   if (merge_output) fflush(merge_output);
   cleanup();
+  // Replies typed ahead are for us, not for the shell that gets the
+  // terminal back. A background process would be stopped for touching it.
+  if (isatty(STDIN_FILENO)) {
+    signal(SIGTTOU, SIG_IGN);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  }
   untrapsig(signo);
   raise(signo);
   exit(EXIT_TROUBLE);

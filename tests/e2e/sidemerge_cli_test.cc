@@ -391,7 +391,7 @@ TEST_F(SidemergeCli, FailingStreams) {
        {"-o", "OUT", "L", "R"},
        "",
        screen1,
-       "",
+       "sidemerge: merge not finished: OUT holds the first 0 of 1 hunk\n",
        2,
        {},
        {},
@@ -443,7 +443,7 @@ TEST_F(SidemergeCli, ClosedRepliesAreNotTheLeftFile) {
   o.env = {"TMPDIR=" + dir / "tmp"};
   run_result r = run_program("sidemerge", o);
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, "sidemerge: merge not finished: OUT holds the first 0 of 1 hunk\n");
   EXPECT_EQ(read_file(dir / "OUT"), "");
 }
 
@@ -504,6 +504,7 @@ TEST_F(SidemergeCli, MisbehavingDiff) {
        {"-o", "OUT", long_name + "1", long_name + "2"},
        "",
        "Binary files " + long_name + "1 and " + long_name + "2 differ\n",
+       "sidemerge: to merge these files line by line, treat them as text with -a\n"
        "sidemerge: subsidiary program 'diff' failed (exit status 2)\n",
        2},
       // Counts beyond the inputs' ends: the copy stops at the end quietly.

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -30,7 +31,8 @@ std::string const help_text =
     "r or 2:\tUse the right version.\n"
     "s:\tSilently include common lines.\n"
     "v:\tVerbosely include common lines.\n"
-    "q:\tQuit.\n";
+    "q:\tQuit.\n"
+    "?:\tList these commands.\n";
 
 std::vector<std::string> list_dir(std::string const &path) {
   std::vector<std::string> names;
@@ -52,6 +54,11 @@ std::string const rows_hunk1 = side_row("one", ' ', "one") + side_row("two", '|'
 std::string const rows_hunk2 =
     side_row("three", ' ', "three") + side_row("four", ' ', "four") + side_row("", '>', "new");
 std::string const rows_hunk3 = side_row("five", ' ', "five") + side_row("six", '<', "");
+
+std::string unfinished(int hunks_done) {
+  return "sidemerge: merge not finished: OUT holds the first " + std::to_string(hunks_done) +
+         " of 3 hunks\n";
+}
 
 std::string screen(int p1, int p2, int p3) {
   return rows_hunk1 + std::string(p1, '%') + rows_hunk2 + std::string(p2, '%') + rows_hunk3 +
@@ -83,6 +90,7 @@ class SidemergeMerge : public testing::Test {
     editor("logname",
            "stat -c '%n %a' \"$1\" >> \"$(dirname \"$0\")/names\"\nsed -i 's/^/#/' \"$1\"\n");
     editor("fail3", "exit 3\n");
+    editor("three lines", "printf 'x\\ny\\nz\\n' > \"$1\"\n");
     // Saves the way many editors do: a new file with the user's umask,
     // renamed over the old one.
     editor("renamer",
@@ -140,9 +148,18 @@ TEST_F(SidemergeMerge, Replies) {
       {"lx_then_l", "lx\nl\nl\nl\n", left_text, screen(2, 1, 1), h, 1},
       {"empty_reply", "\nr\nr\nr\n", right_text, screen(2, 1, 1), h, 1},
       {"unknown_letter", "z\nr\nr\nr\n", right_text, screen(2, 1, 1), h, 1},
-      {"quit", "l\nq\n", "one\ntwo\nthree\nfour\n", rows_hunk1 + "%" + rows_hunk2 + "%", "", 2},
-      {"end_of_input", "l\n", "one\ntwo\nthree\nfour\n", rows_hunk1 + "%" + rows_hunk2 + "%", "",
-       2},
+      // Ending early says so, and how far the output got.
+      {"quit", "l\nq\n", "one\ntwo\nthree\nfour\n", rows_hunk1 + "%" + rows_hunk2 + "%",
+       unfinished(1), 2},
+      {"end_of_input", "l\n", "one\ntwo\nthree\nfour\n", rows_hunk1 + "%" + rows_hunk2 + "%",
+       unfinished(1), 2},
+      {"quit_at_first", "q\n", "one\n", rows_hunk1 + "%", unfinished(0), 2},
+      {"quit_at_last", "r\nr\n q \n", "one\nTWO\nthree\nfour\nnew\nfive\n", screen(1, 1, 1),
+       unfinished(2), 2},
+      // The last reply lacks its newline.
+      {"last_reply_without_newline", "l\nl\nr", "one\ntwo\nthree\nfour\nfive\n",
+       screen(1, 1, 1), "", 1},
+      {"question_mark", "?\nl\nl\nl\n", left_text, screen(2, 1, 1), h, 1},
       // s hides the next unchanged runs, v shows them again.
       {"s_then_v", "s\nl\nv\nl\nl\n", left_text,
        rows_hunk1 + "%%" + side_row("", '>', "new") + "%%" + rows_hunk3 + "%", "", 1},
@@ -202,6 +219,38 @@ TEST_F(SidemergeMerge, EditForms) {
       {"bad_edit_letter", "ex\nel\nr\nr\n", "one\n>two\nthree\nfour\nnew\nfive\n", screen(2, 1, 1),
        h, 1},
       {"junk_after_edit_letter", "ed x\nr\nr\nr\n", right_text, screen(2, 1, 1), h, 1},
+      // EDITOR with arguments (it names no program as it stands): run by
+      // the shell with the file as one argument of its own.
+      {"command_with_arguments",
+       "r\ner\nr\n",
+       "one\nTWO\nthree\nfour\nxnew\nfive\n",
+       screen(1, 1, 1),
+       "",
+       1,
+       {"EDITOR=sed -i s/^/x/"}},
+      // A program whose name holds a blank is run as it stands.
+      {"program_name_with_blank",
+       "r\ner\nr\n",
+       "one\nTWO\nthree\nfour\nx\ny\nz\nfive\n",
+       screen(1, 1, 1),
+       "",
+       1,
+       {"EDITOR=" + dir / "three lines"}},
+      // Without EDITOR, VISUAL names the editor.
+      {"visual_without_editor",
+       "r\ner\nr\n",
+       "one\nTWO\nthree\nfour\nx\ny\nz\nfive\n",
+       screen(1, 1, 1),
+       "",
+       1,
+       {"EDITOR", "VISUAL=" + dir / "three"}},
+      {"editor_before_visual",
+       "r\ner\nr\n",
+       "one\nTWO\nthree\nfour\n>new\nfive\n",
+       screen(1, 1, 1),
+       "",
+       1,
+       {"VISUAL=" + dir / "three"}},
       // An editor that writes three lines of its own: they replace the hunk.
       {"three_lines",
        "e\nr\nr\n",
@@ -234,14 +283,14 @@ TEST_F(SidemergeMerge, EditorFailures) {
        "sidemerge: subsidiary program 'no-such-editor-here' not found\n",
        2,
        {"EDITOR=no-such-editor-here"}},
-      // The value is one program name, never split into words.
-      {"spaces_not_split",
+      // A command with arguments is run by the shell, with its status.
+      {"command_failing",
        "r\ne\n",
        kept,
        upto2,
-       "sidemerge: subsidiary program 'sed -i s/^/x/' not found\n",
+       "sidemerge: subsidiary program 'sh -c \"exit 4\"' failed (exit status 4)\n",
        2,
-       {"EDITOR=sed -i s/^/x/"}},
+       {"EDITOR=sh -c \"exit 4\""}},
       {"set_but_empty",
        "r\ne\n",
        kept,
@@ -308,6 +357,116 @@ TEST_F(SidemergeMerge, TemporaryDirectory) {
     EXPECT_EQ(names.rfind(c.want_prefix, 0), 0u) << c.name << ": " << names;
     std::string used = names.substr(0, names.find(' '));
     EXPECT_FALSE(used.empty() || file_exists(used)) << c.name << ": " << used << " left";
+  }
+}
+
+// Files that are not text: identical ones merge into themselves whatever
+// bytes they hold; different ones are refused as before, with a hint.
+TEST_F(SidemergeMerge, NonTextFiles) {
+  std::string const binary = std::string("keep me\n\0data\n", 14);
+  dir.write("B1", binary);
+  dir.write("B2", binary);
+  dir.write("B3", std::string("keep me\n\0datX\n", 14));
+  struct row {
+    char const *name;
+    std::vector<std::string> args;
+    std::string want_output, want_screen, want_err;
+    int want_status;
+  } const cases[] = {
+      {"identical", {"-o", "OUT", "B1", "B2"}, binary, "", "", 0},
+      {"identical_hidden", {"-s", "-o", "OUT", "B1", "B2"}, binary, "", "", 0},
+      {"different",
+       {"-o", "OUT", "B1", "B3"},
+       "",
+       "Binary files B1 and B3 differ\n",
+       "sidemerge: to merge these files line by line, treat them as text with -a\n"
+       "sidemerge: subsidiary program 'diff' failed (exit status 2)\n",
+       2},
+  };
+  for (auto const &c : cases) {
+    unlink((dir / "OUT").c_str());
+    run_result r = run(c.args, "");
+    EXPECT_EQ(r.status, c.want_status) << c.name;
+    EXPECT_EQ(r.out, c.want_screen) << c.name;
+    EXPECT_EQ(r.err, c.want_err) << c.name;
+    EXPECT_TRUE(read_file(dir / "OUT") == c.want_output) << c.name;
+  }
+}
+
+// Inputs that can be read only once (pipes, FIFOs): diff and the merge
+// both see all of them, through one private copy.
+TEST_F(SidemergeMerge, StreamInputs) {
+  if (access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
+  struct row {
+    char const *name;
+    std::string command;
+    std::string replies;
+    std::string want_output;
+  } const cases[] = {
+      {"left_pipe_left", "sidemerge -o OUT <(cat L) R", "l\nl\nl\n", left_text},
+      {"left_pipe_right", "sidemerge -o OUT <(cat L) R", "r\nr\nr\n", right_text},
+      {"right_pipe_right", "sidemerge -o OUT L <(cat R)", "r\nr\nr\n", right_text},
+      {"both_pipes", "sidemerge -o OUT <(cat L) <(cat R)", "r\nl\nr\n",
+       "one\nTWO\nthree\nfour\nfive\n"},
+      {"fifo_written_late",
+       "rm -f F; mkfifo F; { sleep 0.2; cat R > F; } & sidemerge -o OUT L F; s=$?; wait; exit $s",
+       "r\nr\nr\n", right_text},
+  };
+  for (auto const &c : cases) {
+    unlink((dir / "OUT").c_str());
+    run_options o;
+    o.args = {"-c", c.command};
+    o.cwd = dir.path();
+    o.stdin_data = c.replies;
+    o.env = {"TMPDIR=" + dir / "tmp"};
+    run_result r = run_program("/bin/bash", o);
+    EXPECT_EQ(r.status, 1) << c.name << r.err;
+    EXPECT_EQ(r.out, screen(1, 1, 1)) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(read_file(dir / "OUT"), c.want_output) << c.name;
+    EXPECT_EQ(list_dir(dir / "tmp"), std::vector<std::string>{}) << c.name;
+  }
+}
+
+// A last line without its newline that matches a complete line (here
+// under -W) is copied as it stands; text that follows it starts a line.
+TEST_F(SidemergeMerge, IncompleteLastLine) {
+  dir.write("G1", "int main() {\n  return 0;\n}");
+  dir.write("G2", "int main() {\n  return 0;\n}\n// trailer\n");
+  struct row {
+    char const *name;
+    std::string replies;
+    std::string want_output;
+  } const cases[] = {
+      {"right_follows", "r\n", "int main() {\n  return 0;\n}\n// trailer\n"},
+      {"edited_follows", "e2\n", "int main() {\n  return 0;\n}\n>// trailer\n"},
+      {"nothing_follows", "l\n", "int main() {\n  return 0;\n}"},
+  };
+  for (auto const &c : cases) {
+    run_result r = run({"-W", "-o", "OUT", "G1", "G2"}, c.replies, {"EDITOR=" + dir / "prefix"});
+    EXPECT_EQ(r.status, 1) << c.name << r.err;
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(read_file(dir / "OUT"), c.want_output) << c.name;
+  }
+}
+
+// What the editor leaves at the temporary file's name is read only when it
+// is a regular file of ours: never a link's target, never a FIFO.
+TEST_F(SidemergeMerge, EditedFileReplaced) {
+  dir.write("secret", "secret\n");
+  editor("to_link", "rm \"$1\"; ln -s \"$(dirname \"$0\")/secret\" \"$1\"\n");
+  editor("to_fifo", "rm \"$1\"; mkfifo \"$1\"\n");
+  for (char const *name : {"to_link", "to_fifo"}) {
+    run_result r = run({"-o", "OUT", "L", "R"}, "eb\nr\nr\n", {"EDITOR=" + dir / name});
+    EXPECT_EQ(r.status, 2) << name;
+    std::string const start = "sidemerge: " + dir / "tmp/sidemerge";
+    std::string const end =
+        ": not reading the edited file: a link or a file not ours was put in its place\n";
+    EXPECT_EQ(r.err.rfind(start, 0), 0u) << name << ": " << r.err;
+    EXPECT_EQ(r.err.size(), start.size() + 6 + end.size()) << name << ": " << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - std::min(end.size(), r.err.size())), end) << name;
+    EXPECT_EQ(read_file(dir / "OUT"), "one\n") << name;
+    EXPECT_EQ(list_dir(dir / "tmp"), std::vector<std::string>{}) << name;
   }
 }
 

@@ -1,8 +1,9 @@
-// Signals sent to a running sidemerge: at the prompt and while the editor
-// runs. A signal that ends it must first remove the temporary file and stop
-// diff, and the program must then die by that same signal; the output file
-// keeps what was merged so far. The test process adopts orphans (child
-// subreaper), so a diff left behind would be seen.
+// Signals sent to a running sidemerge: at the prompt, while it waits for
+// diff or for a FIFO's writer, and while the editor runs. A signal that
+// ends it must first remove the temporary file and stop diff, and the
+// program must then die by that same signal; the output file keeps what was
+// merged so far. The test process adopts orphans (child subreaper), so a
+// diff left behind would be seen.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ struct live_run {
   pid_t pid = -1;
   int in = -1, out = -1, err = -1;
   std::string screen;
+  bool ended = false;  // waited for already, with this status
+  int wstatus = 0;
 };
 
 // DIFF, when given, is passed as --diff-program in place of the build's diff.
@@ -121,10 +124,26 @@ int finish(live_run &r, std::string *err_text) {
   while ((got = read(r.err, buf, sizeof buf)) > 0) err_text->append(buf, got);
   close(r.out);
   close(r.err);
+  if (r.ended) return r.wstatus;
   int wstatus = 0;
   while (waitpid(r.pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
   return wstatus;
+}
+
+// Waits for the run to end while its replies are still held open, reading
+// its screen meanwhile; false if it is still running after 20 seconds.
+bool ends_by_itself(live_run &r) {
+  for (double deadline = now_seconds() + 20; now_seconds() < deadline;) {
+    if (waitpid(r.pid, &r.wstatus, WNOHANG) == r.pid) return r.ended = true;
+    pollfd p = {r.out, POLLIN, 0};
+    if (poll(&p, 1, 10) > 0) {
+      char buf[65536];
+      ssize_t got = read(r.out, buf, sizeof buf);
+      if (got > 0) r.screen.append(buf, got);
+    }
+  }
+  return false;
 }
 
 // Waits until every adopted orphan has ended; false if one is still running.
@@ -193,19 +212,18 @@ class SidemergeSignals : public testing::Test {
 // hunk 2 was copied.
 std::string const edited_hunk1 = ">line 100\n>LINE 100\n";
 
+// A signal at the prompt ends the program at once, without waiting for a
+// reply (the replies stay open and unwritten).
 TEST_F(SidemergeSignals, AtThePrompt) {
-  struct row {
-    int signo;
-    char const *reply;  // typed after the signal
-  } const cases[] = {{SIGINT, "\n"}, {SIGTERM, " l\n"}, {SIGHUP, "l\n"}};
-  for (auto const &[signo, reply] : cases) {
+  for (int signo : {SIGINT, SIGTERM, SIGHUP}) {
     live_run r = start(dir.path(), env, 0);
     ASSERT_TRUE(wait_for_prompts(r, 1)) << signo;
     send(r, "eb\n");
     ASSERT_TRUE(wait_for_prompts(r, 2)) << signo;
     kill(r.pid, signo);
-    // The signal takes effect once a reply is entered, before it is used.
-    send(r, reply);
+    bool ended = ends_by_itself(r);
+    EXPECT_TRUE(ended) << signo << ": still waiting for a reply";
+    if (!ended) kill(r.pid, SIGKILL);
     std::string err;
     int wstatus = finish(r, &err);
     EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == signo) << signo << " " << wstatus;
@@ -214,6 +232,47 @@ TEST_F(SidemergeSignals, AtThePrompt) {
         << signo;
     EXPECT_TRUE(tmp_empty()) << signo << ": temporary file left";
     EXPECT_TRUE(orphans_gone()) << signo << ": diff still running";
+  }
+}
+
+// A signal ends the program as promptly while it waits for diff's stream,
+// or for the writer of a FIFO it merges; a diff still working is stopped.
+TEST_F(SidemergeSignals, WhileWaitingForInput) {
+  std::string started = dir / "diff-started";
+  std::string slow_diff =
+      dir.write("slow-diff", "#!/bin/sh\n: > '" + started + "'\nexec sleep 60 2>/dev/null\n");
+  chmod(slow_diff.c_str(), 0755);
+  struct row {
+    char const *name;
+    bool fifo;  // R is a FIFO whose writer stays silent
+  } const cases[] = {{"diff_computing", false}, {"fifo_writer_silent", true}};
+  for (auto const &c : cases) {
+    int writer = -1;
+    if (c.fifo) {
+      unlink((dir / "R").c_str());
+      ASSERT_EQ(mkfifo((dir / "R").c_str(), 0600), 0);
+      // Read and write: held open as a writer without waiting for a reader.
+      writer = open((dir / "R").c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(writer, 0);
+    }
+    live_run r = start(dir.path(), env, 0, c.fifo ? "" : slow_diff);
+    if (c.fifo)
+      usleep(200000);
+    else
+      ASSERT_TRUE(wait_for_file(started)) << c.name;
+    kill(r.pid, SIGTERM);
+    bool ended = ends_by_itself(r);
+    EXPECT_TRUE(ended) << c.name << ": still waiting";
+    if (!ended) kill(r.pid, SIGKILL);
+    std::string err;
+    int wstatus = finish(r, &err);
+    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << c.name << " " << wstatus;
+    EXPECT_EQ(err, "") << c.name;
+    EXPECT_EQ(r.screen, "") << c.name;
+    EXPECT_TRUE(file_exists(dir / "OUT")) << c.name;
+    EXPECT_TRUE(tmp_empty()) << c.name << ": temporary file left";
+    EXPECT_TRUE(orphans_gone()) << c.name << ": diff still running";
+    if (writer >= 0) close(writer);
   }
 }
 

@@ -2,9 +2,11 @@
 // the merge, the test types the replies with send-keys and reads the screen
 // with capture-pane. Skipped where tmux is not installed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,40 @@ TEST_F(SidemergeTmux, MergeAtATerminal) {
   usleep(50000);
   EXPECT_EQ(read_file(dir / "status"), "1\n");
   EXPECT_EQ(read_file(dir / "OUT"), "one\nTWO\nthree\nfour\n");
+}
+
+// A signal that ends the program while replies were typed ahead (diff is
+// still at work) leaves none of them to the shell that gets the terminal
+// back: the next line the shell reads is the one typed after the end.
+TEST_F(SidemergeTmux, TypedAheadRepliesDoNotLeak) {
+  dir.write("L", "one\n");
+  dir.write("R", "two\n");
+  make_dirs(dir / "tmp");
+  std::string started = dir / "diff-started";
+  std::string slow = dir.write("slow-diff", "#!/bin/sh\n: > '" + started + "'\nexec sleep 60\n");
+  chmod(slow.c_str(), 0755);
+  std::string command = "cd '" + dir.path() + "' && PATH='" + LW_BIN_DIR + "':\"$PATH\" TMPDIR='" +
+                        dir / "tmp" +
+                        "' sh -c 'echo $$ > pid; exec sidemerge --diff-program=./slow-diff -o OUT L "
+                        "R'; echo $? > status; read line; echo \"$line\" > next-line";
+  run_result started_run =
+      tmux({"new-session", "-d", "-s", "merge", "-x", "150", "-y", "30", command});
+  ASSERT_EQ(started_run.status, 0) << started_run.err;
+  for (int tries = 0; tries < 1500 && !file_exists(started); tries++) usleep(20000);
+  ASSERT_TRUE(file_exists(started));
+  tmux({"send-keys", "-t", "merge", "typed ahead", "Enter"});
+  // The typed line has reached the terminal once it is echoed.
+  for (int tries = 0; tries < 1500 && screen().find("typed ahead") == std::string::npos; tries++)
+    usleep(20000);
+  pid_t pid = std::stoi(read_file(dir / "pid"));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  for (int tries = 0; tries < 1500 && !file_exists(dir / "status"); tries++) usleep(20000);
+  usleep(50000);
+  EXPECT_EQ(read_file(dir / "status"), "143\n");
+  tmux({"send-keys", "-t", "merge", "after", "Enter"});
+  for (int tries = 0; tries < 1500 && !file_exists(dir / "next-line"); tries++) usleep(20000);
+  usleep(50000);
+  EXPECT_EQ(read_file(dir / "next-line"), "after\n");
 }
 
 }  // namespace

@@ -188,7 +188,8 @@ outcome run_interact(std::string const &stream, std::string const &replies) {
     lf_init(&l.filter, fdopen(left_fd, "r"));
     lf_init(&r.filter, fdopen(right_fd, "r"));
     FILE *output = fdopen(output_fd, "w");
-    bool merged = interact(&d, &l, &r, output);
+    merge_progress progress;
+    bool merged = interact(&d, &l, &r, output, &progress) == MERGE_DONE;
     fflush(nullptr);
     _exit(merged ? 0 : EXIT_QUIT);
   }

@@ -41,7 +41,8 @@ merge_result merge(std::string const &stream, std::string const &left, std::stri
   lf_init(&r.filter, right_in);
   testing::internal::CaptureStdout();
   merge_result result;
-  result.merged = interact(&d, &l, &r, out);
+  merge_progress progress;
+  result.merged = interact(&d, &l, &r, out, &progress) == MERGE_DONE;
   fflush(stdout);
   result.screen = testing::internal::GetCapturedStdout();
   lf_free(&d);
@@ -93,7 +94,10 @@ TEST(SidemergeInteract, Replies) {
       {"quit_with_junk", "q q\nl\nq\n", false, "abc\nx\n", screen3(2, 1), 1},
       {"quit_after_one", "l\nq\n", false, "abc\nx\n", screen3(1, 1), 0},
       {"end_of_input", "", false, "", "abc | abd\n%", 0},
-      {"end_inside_reply", "l", false, "", "abc | abd\n%%", 1},
+      // The last reply is taken without its newline; then the replies end.
+      {"last_reply_without_newline", "l", false, "abc\nx\n", screen3(1, 1), 0},
+      {"last_reply_with_blanks_without_newline", "l\nr ", true, "abc\nx\nz\nw\n",
+       screen3(1, 1), 0},
       {"suppress", "s\nl\nl\n", true, "abc\nx\ny\n", screen3(2, 1, true), 0},
       {"suppress_then_verbose", "s\nv\nl\nl\n", true, "abc\nx\ny\n", screen3(3, 1), 0},
   };
