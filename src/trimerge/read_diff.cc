@@ -63,6 +63,9 @@ char *read_diff(char const *a, char const *b, char **output, int *exit_code) {
       dup2(fds[1], STDOUT_FILENO);
       close(fds[1]);
     }
+    // A user's default of colour is for what they read, not for the
+    // output we parse.
+    unsetenv("LINEWRIGHT_COLOR");
     execvp(settings.diff_path, const_cast<char **>(argv));
     _exit(errno == ENOENT ? 127 : 126);
   }

@@ -1,6 +1,7 @@
 // diff --color: the escape sequences of each coloured style byte for byte,
-// the styles that stay plain, the palette of LINEWRIGHT_COLORS and its
-// malformed forms, bad --color values, and --color=auto at a real terminal
+// the styles that stay plain, the palette of LINEWRIGHT_COLORS with its
+// numbers and colour names and its unknown entries, the default of
+// LINEWRIGHT_COLOR, bad --color values, and --color=auto at a real terminal
 // (a pseudo-terminal of script or tmux) against a pipe and NO_COLOR.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -55,7 +56,8 @@ struct color_case {
 };
 
 // Whatever the test's own environment says about colour is left out.
-std::vector<std::string> const clean_env = {"LC_ALL=C", "TZ=UTC0", "NO_COLOR", "LINEWRIGHT_COLORS"};
+std::vector<std::string> const clean_env = {"LC_ALL=C", "TZ=UTC0", "NO_COLOR", "LINEWRIGHT_COLORS",
+                                            "LINEWRIGHT_COLOR"};
 
 run_result run_diff(std::string const &cwd, std::vector<std::string> const &args,
                     std::vector<std::string> const &env = {}) {
@@ -282,25 +284,112 @@ TEST(DiffColor, WhenValues) {
       {"the option alone on a pipe", abcde, axcdef, {"--color"}, plain},
       {"always with NO_COLOR", abcde, axcdef, {"--color=always"}, colored, "", 1, {"NO_COLOR=1"}},
       // --color-words shares every abbreviation of --color.
-      {"an abbreviated option name is ambiguous", abcde, axcdef, {"--col=always"}, "",
+      {"an abbreviated option name is ambiguous",
+       abcde,
+       axcdef,
+       {"--col=always"},
+       "",
        "diff: option '--col=always' is ambiguous; possibilities: '--color' '--color-words'\n" +
            try_line,
        2},
   });
 }
 
+// LINEWRIGHT_COLOR is the default of --color; the option wins over it, and
+// NO_COLOR still speaks for auto.
+TEST(DiffColor, DefaultFromEnvironment) {
+  std::string const plain = "2c2\n< b\n---\n> x\n5a6\n> f\n";
+  std::string const colored = hk("2c2") + rm("< b") + "---\n" + ad("> x") + hk("5a6") + ad("> f");
+  auto when = [](std::string const &value) {
+    return std::vector<std::string>{"LINEWRIGHT_COLOR=" + value};
+  };
+  run_cases({
+      {"always", abcde, axcdef, {}, colored, "", 1, when("always")},
+      {"never", abcde, axcdef, {}, plain, "", 1, when("never")},
+      {"auto on a pipe", abcde, axcdef, {}, plain, "", 1, when("auto")},
+      {"empty is unset", abcde, axcdef, {}, plain, "", 1, when("")},
+      {"--color=never wins", abcde, axcdef, {"--color=never"}, plain, "", 1, when("always")},
+      {"--color=always wins", abcde, axcdef, {"--color=always"}, colored, "", 1, when("never")},
+      {"--color alone is auto", abcde, axcdef, {"--color"}, plain, "", 1, when("always")},
+      {"always with NO_COLOR",
+       abcde,
+       axcdef,
+       {},
+       colored,
+       "",
+       1,
+       {"LINEWRIGHT_COLOR=always", "NO_COLOR=1"}},
+      {"a bad value is never, with a warning",
+       abcde,
+       axcdef,
+       {},
+       plain,
+       "diff: ignoring LINEWRIGHT_COLOR: invalid value 'Always'\n",
+       1,
+       when("Always")},
+      {"a bad value is not read when the option is given",
+       abcde,
+       axcdef,
+       {"--color=always"},
+       colored,
+       "",
+       1,
+       when("sometimes")},
+      {"scripts stay plain", abcde, axcdef, {"-e"}, "5a\nf\n.\n2c\nx\n.\n", "", 1, when("always")},
+  });
+}
+
+// --color-words colours unless --color says otherwise, whatever the
+// default of LINEWRIGHT_COLOR.
+TEST(DiffColor, ColorWordsWhateverTheDefault) {
+  scratch_dir dir;
+  dir.write("a", "one two three\n");
+  dir.write("b", "one 2 three\n");
+  run_result unset = run_diff(dir.path(), {"--color-words", "a", "b"});
+  run_result never = run_diff(dir.path(), {"--color-words", "a", "b"}, {"LINEWRIGHT_COLOR=never"});
+  EXPECT_NE(unset.out.find("\33["), std::string::npos) << unset.out;
+  EXPECT_EQ(never.out, unset.out);
+  EXPECT_EQ(never.err, "");
+  run_result plain = run_diff(dir.path(), {"--color-words", "--color=never", "a", "b"},
+                              {"LINEWRIGHT_COLOR=always"});
+  EXPECT_EQ(plain.out.find("\33["), std::string::npos) << plain.out;
+}
+
+// trimerge parses diff's output, which a user's default of colour must not
+// reach.
+TEST(DiffColor, TrimergeIgnoresTheDefault) {
+  scratch_dir dir;
+  dir.write("mine", "a\nmine\nc\n");
+  dir.write("old", "a\nb\nc\n");
+  dir.write("yours", "a\nyours\nc\n");
+  run_options o;
+  o.argv0 = "trimerge";
+  o.args = {"-m", "mine", "old", "yours"};
+  o.cwd = dir.path();
+  o.env = clean_env;
+  o.env.push_back("LINEWRIGHT_COLOR=always");
+  run_result r = run_program("trimerge", o);
+  EXPECT_EQ(r.out, "a\n<<<<<<< mine\nmine\n||||||| old\nb\n=======\nyours\n>>>>>>> yours\nc\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 1);
+}
+
 TEST(DiffColor, Palette) {
-  std::string const warning_tail = "'; using the default colors\n";
   std::string const defaults = hk("2c2") + rm("< b") + "---\n" + ad("> x") + hk("5a6") + ad("> f");
+  std::string const purple_rm =
+      hk("2c2") + "\33[35m< b" + reset + "\n---\n" + ad("> x") + hk("5a6") + ad("> f");
+  std::string const underlined_ad = hk("2c2") + rm("< b") + "---\n" + "\33[4m> x" + reset + "\n" +
+                                    hk("5a6") + "\33[4m> f" + reset + "\n";
   auto palette = [](std::string const &value) {
     return std::vector<std::string>{"LINEWRIGHT_COLORS=" + value};
   };
-  auto malformed = [&](char const *name, std::string const &value, std::string const &entry) {
-    return color_case{
-        name,     abcde,
-        axcdef,   {"--color=always"},
-        defaults, "diff: ignoring LINEWRIGHT_COLORS: malformed entry '" + entry + warning_tail,
-        1,        palette(value)};
+  auto warning = [](std::string const &entry) {
+    return "diff: ignoring unknown LINEWRIGHT_COLORS entry '" + entry + "'\n";
+  };
+  // An unknown entry is left out, named in a warning; the rest applies.
+  auto unknown = [&](char const *name, std::string const &value, std::string const &out,
+                     std::string const &err) {
+    return color_case{name, abcde, axcdef, {"--color=always"}, out, err, 1, palette(value)};
   };
   run_cases({
       {"two entries",
@@ -338,11 +427,15 @@ TEST(DiffColor, Palette) {
        1,
        palette("hd=7:fn=33")},
       {"an empty palette", abcde, axcdef, {"--color=always"}, defaults, "", 1, palette("")},
-      malformed("an unknown name", "rm=35:xx=1", "xx=1"),
-      malformed("a colour name instead of numbers", "rm=red", "rm=red"),
-      malformed("an entry without a value", "ad=32:rm", "rm"),
-      malformed("an entry without a name", "=31", "=31"),
-      malformed("an escape sequence as value", "rm=\33[5m", "rm=\33[5m"),
+      unknown("an unknown name", "rm=35:xx=1", purple_rm, warning("xx=1")),
+      unknown("an unknown colour name", "ad=4:rm=purple", underlined_ad, warning("rm=purple")),
+      unknown("an entry without a value", "ad=4:rm", underlined_ad, warning("rm")),
+      unknown("an entry without a name", "=31", defaults, warning("=31")),
+      unknown("an escape sequence as value", "rm=\33[5m", defaults, warning("rm=\33[5m")),
+      unknown("each unknown entry named", "xx=1:rm=35:yy", purple_rm,
+              warning("xx=1") + warning("yy")),
+      unknown("an unknown entry before one that applies", "rm=nope:rm=35", purple_rm,
+              warning("rm=nope")),
       {"a malformed palette says nothing while colour is off",
        abcde,
        axcdef,
@@ -352,6 +445,42 @@ TEST(DiffColor, Palette) {
        1,
        palette("xx=1")},
   });
+}
+
+// Colour names and attributes in a palette value, alone and combined with
+// each other and with numbers, by the sequence they give the removed line.
+TEST(DiffColor, PaletteNames) {
+  struct name_case {
+    char const *value;
+    char const *parameters;  // null: unknown, the default stays
+  } const names[] = {
+      {"black", "30"},        {"red", "31"},          {"green", "32"},
+      {"yellow", "33"},       {"blue", "34"},         {"magenta", "35"},
+      {"cyan", "36"},         {"white", "37"},        {"bright-red", "91"},
+      {"bright-white", "97"}, {"on-blue", "44"},      {"on-bright-black", "100"},
+      {"bold", "1"},          {"dim", "2"},           {"italic", "3"},
+      {"underline", "4"},     {"blink", "5"},         {"reverse", "7"},
+      {"strike", "9"},        {"bold;red", "1;31"},   {"underline;1;on-magenta", "4;1;45"},
+      {"red;", "31;"},        {"Red", nullptr},       {"brightred", nullptr},
+      {"bright-", nullptr},   {"on-", nullptr},       {"bright-on-red", nullptr},
+      {"on-bold", nullptr},   {"red green", nullptr}, {"bold+red", nullptr},
+  };
+  std::vector<color_case> cases;
+  for (name_case const &n : names) {
+    std::string const open = n.parameters ? std::string("\33[") + n.parameters + "m" : red;
+    cases.push_back(
+        {n.value,
+         abcde,
+         axcdef,
+         {"--color=always"},
+         hk("2c2") + open + "< b" + reset + "\n---\n" + ad("> x") + hk("5a6") + ad("> f"),
+         n.parameters
+             ? ""
+             : "diff: ignoring unknown LINEWRIGHT_COLORS entry 'rm=" + std::string(n.value) + "'\n",
+         1,
+         {"LINEWRIGHT_COLORS=rm=" + std::string(n.value)}});
+  }
+  run_cases(cases);
 }
 
 TEST(DiffColor, BadValues) {
@@ -409,8 +538,9 @@ class DiffColorTerminal : public testing::TestWithParam<char const *> {
   // Runs diff with the shell words ARGS in the scratch directory, the
   // environment settings PREFIX in front.
   std::string at_terminal(std::string const &prefix, std::string const &args) {
-    std::string command = "cd '" + dir.path() + "' && unset NO_COLOR LINEWRIGHT_COLORS && " +
-                          prefix + " '" + bin_path("diff") + "' " + args;
+    std::string command = "cd '" + dir.path() +
+                          "' && unset NO_COLOR LINEWRIGHT_COLORS LINEWRIGHT_COLOR && " + prefix +
+                          " '" + bin_path("diff") + "' " + args;
     std::string raw =
         std::string(GetParam()) == "script" ? with_script(command) : with_tmux(command);
     std::string out;
@@ -481,6 +611,9 @@ TEST_P(DiffColorTerminal, AutoColorsOnlyWithoutNoColor) {
   EXPECT_EQ(at_terminal("NO_COLOR=1", "--color=auto a b"), plain);
   EXPECT_EQ(at_terminal("", "a b"), plain);
   EXPECT_EQ(at_terminal("", "--color=never a b"), plain);
+  EXPECT_EQ(at_terminal("LINEWRIGHT_COLOR=auto", "a b"), colored);
+  EXPECT_EQ(at_terminal("LINEWRIGHT_COLOR=auto NO_COLOR=1", "a b"), plain);
+  EXPECT_EQ(at_terminal("LINEWRIGHT_COLOR=always", "--color=never a b"), plain);
   // A pipe between diff and the terminal is no terminal.
   EXPECT_EQ(at_terminal("", "--color=auto a b | cat"), "2c2\n< b\n---\n> x\n5a6\n> f\nstatus 0\n");
 }

@@ -95,9 +95,11 @@ struct diff_settings {
   bool suppress_common_lines = false;              // --suppress-common-lines
   bool sidemerge_merge_assist = false;             // --sidemerge-merge-assist (hidden)
   bool paginate = false;                           // -l: through the paginator
-  color_when_value color_when = COLOR_NEVER;       // --color[=WHEN]
+  color_when_value color_when = COLOR_NEVER;       // --color[=WHEN], else LINEWRIGHT_COLOR
   bool color_output = false;  // escape sequences colour the output (derived from --color)
-  bool color_given = false;   // --color was given (--word-diff=color colours otherwise)
+  // --color was given: LINEWRIGHT_COLOR is not read, and --word-diff=color
+  // colours only as the option says
+  bool color_given = false;
   word_diff_mode word_diff = WORD_DIFF_NONE;  // --word-diff[=MODE], --color-words
   char const *word_regex_text = nullptr;      // what a word is; --word-diff-regex, --color-words=RE
   re_pattern_buffer word_regex = {};          // word_regex_text compiled (derived)

@@ -1,6 +1,7 @@
-// Colour in diff's output: the choice of --color, the palette of
-// LINEWRIGHT_COLORS (colon-separated NAME=SGR pairs, as in "rm=1;31:ad=32")
-// and the escape sequences built from it.
+// Colour in diff's output: the choice of --color (or LINEWRIGHT_COLOR), the
+// palette of LINEWRIGHT_COLORS (colon-separated PART=COLORS entries, as in
+// "rm=1;31:ad=green" or "hd=bold;blue") and the escape sequences built
+// from it.
 #include "src/diff/output/color.h"
 
 #include <unistd.h>
@@ -31,12 +32,68 @@ color_when_value read_color_when(char const *arg) {
   try_help(nullptr, nullptr);
 }
 
-// Select Graphic Rendition parameters: numbers separated by semicolons.
-// Anything else could end the sequence early and leave the terminal in a
-// state no reset undoes. An empty value leaves its role uncoloured.
-static bool is_sgr(char const *text, char const *limit) {
-  for (char const *p = text; p < limit; p++)
-    if (!((*p >= '0' && *p <= '9') || *p == ';')) return false;
+// The words a palette value may use besides numbers, and the Select
+// Graphic Rendition parameter each stands for. A colour name takes
+// "bright-" (the light variant) and "on-" (the background) in front.
+struct color_word {
+  char const *name;
+  int parameter;
+};
+static color_word const attribute_words[] = {
+    {"bold", 1},  {"dim", 2},     {"italic", 3}, {"underline", 4},
+    {"blink", 5}, {"reverse", 7}, {"strike", 9},
+};
+static char const *const color_names[] = {"black", "red",     "green", "yellow",
+                                          "blue",  "magenta", "cyan",  "white"};
+
+static bool word_is(char const *text, size_t length, char const *word) {
+  return strlen(word) == length && memcmp(text, word, length) == 0;
+}
+
+static bool skip_prefix(char const **text, size_t *length, char const *prefix) {
+  size_t n = strlen(prefix);
+  if (*length <= n || memcmp(*text, prefix, n) != 0) return false;
+  *text += n;
+  *length -= n;
+  return true;
+}
+
+// The SGR parameter the word TEXT (LENGTH bytes) names, or -1.
+static int word_parameter(char const *text, size_t length) {
+  for (color_word const &word : attribute_words)
+    if (word_is(text, length, word.name)) return word.parameter;
+  int base = 30;
+  if (skip_prefix(&text, &length, "on-")) base += 10;
+  if (skip_prefix(&text, &length, "bright-")) base += 60;
+  for (int i = 0; i < 8; i++)
+    if (word_is(text, length, color_names[i])) return base + i;
+  return -1;
+}
+
+// The SGR parameters of a palette value: semicolon-separated numbers and
+// words, the words replaced by their numbers (never longer than the word),
+// written to OUT, which has room for the value and a NUL. Anything else could end the
+// sequence early and leave the terminal in a state no reset undoes, so it
+// makes the value unusable: returns false.
+static bool sgr_parameters(char const *text, char const *limit, char *out) {
+  for (char const *part = text;;) {
+    char const *end = static_cast<char const *>(memchr(part, ';', limit - part));
+    if (!end) end = limit;
+    bool digits = true;
+    for (char const *p = part; p < end; p++) digits = digits && *p >= '0' && *p <= '9';
+    if (digits) {
+      memcpy(out, part, end - part);
+      out += end - part;
+    } else {
+      int parameter = word_parameter(part, end - part);
+      if (parameter < 0) return false;
+      out += sprintf(out, "%d", parameter);
+    }
+    if (end == limit) break;
+    *out++ = ';';
+    part = end + 1;
+  }
+  *out = '\0';
   return true;
 }
 
@@ -47,39 +104,46 @@ static int role_named(char const *name, size_t length) {
   return -1;
 }
 
-// Applies the palette SPEC over the defaults. A palette with any malformed
-// entry is ignored as a whole, so that a typo never leaves half a theme.
+// Applies the palette SPEC over the defaults, entry by entry. An entry with
+// an unknown part or colour is left out with a warning naming it; the
+// others still apply, so that one typo costs only its own colour.
 static void read_palette(char const *spec) {
-  char const *given[COLOR_ROLES] = {};
-  size_t given_length[COLOR_ROLES] = {};
   for (char const *entry = spec;;) {
     char const *end = strchrnul(entry, ':');
     // Empty entries, as after a trailing colon, say nothing.
     if (end != entry) {
       char const *equals = static_cast<char const *>(memchr(entry, '=', end - entry));
       int role = equals ? role_named(entry, equals - entry) : -1;
-      if (role < 0 || !is_sgr(equals + 1, end)) {
-        error(0, 0,
-              _("ignoring LINEWRIGHT_COLORS: malformed entry '%.*s'; using the default colors"),
+      size_t length = equals ? end - equals - 1 : 0;
+      // The sequence: ESC, '[', the parameters, 'm' and a NUL.
+      char *open = static_cast<char *>(xmalloc(length + 4));
+      memcpy(open, "\33[", 2);
+      if (role < 0 || !sgr_parameters(equals + 1, end, open + 2)) {
+        free(open);
+        error(0, 0, _("ignoring unknown LINEWRIGHT_COLORS entry '%.*s'"),
               static_cast<int>(end - entry), entry);
-        return;
+      } else if (length == 0) {
+        free(open);
+        color_open[role] = color_close[role] = "";
+      } else {
+        strcat(open, "m");
+        color_open[role] = open;
+        color_close[role] = reset;
       }
-      given[role] = equals + 1;
-      given_length[role] = end - equals - 1;
     }
     if (!*end) break;
     entry = end + 1;
   }
-  for (int role = 0; role < COLOR_ROLES; role++) {
-    if (!given[role]) continue;
-    if (given_length[role] == 0) {
-      color_open[role] = color_close[role] = "";
-      continue;
-    }
-    char *open = static_cast<char *>(xmalloc(given_length[role] + 4));
-    sprintf(open, "\33[%.*sm", static_cast<int>(given_length[role]), given[role]);
-    color_open[role] = open;
-  }
+}
+
+// The default of --color, from LINEWRIGHT_COLOR; unset or empty is never.
+static color_when_value color_when_from_environment(void) {
+  char const *value = getenv("LINEWRIGHT_COLOR");
+  if (!value || !*value) return COLOR_NEVER;
+  for (size_t i = 0; i < sizeof when_names / sizeof *when_names; i++)
+    if (strcmp(value, when_names[i]) == 0) return static_cast<color_when_value>(i);
+  error(0, 0, _("ignoring LINEWRIGHT_COLOR: invalid value '%s'"), value);
+  return COLOR_NEVER;
 }
 
 static bool no_color_requested(void) {
@@ -88,6 +152,9 @@ static bool no_color_requested(void) {
 }
 
 void derive_colors(void) {
+  // --color-words colours whatever the default says.
+  if (!settings.color_given && settings.word_diff != WORD_DIFF_COLOR)
+    settings.color_when = color_when_from_environment();
   bool wanted =
       settings.color_when == COLOR_ALWAYS ||
       (settings.color_when == COLOR_AUTO && isatty(STDOUT_FILENO) && !no_color_requested());
