@@ -29,7 +29,8 @@ struct input_file {
   size_t buffer_size;        // allocated size; >= byte_count + 9 once read
   size_t mapped_size;        // length of the private mapping behind buffer; 0 when allocated
   size_t byte_count;         // data bytes in buffer
-  bool at_eof;               // a read came back short
+  bool at_eof;               // a read came back short, or failed
+  int read_error;            // error number of a failed read (reported), or 0
   bool missing_newline;      // the last line had no newline; one was appended
   char const *prefix_end;    // first byte after the common prefix
   lin prefix_lines;          // prefix lines not compared

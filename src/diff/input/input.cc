@@ -52,7 +52,14 @@ bool size_is_known(input_file const *side) {
 void file_block_read(input_file *file, size_t size) {
   if (size == 0 || file->at_eof) return;
   size_t count = block_read(file->desc, file->buffer + file->byte_count, size);
-  if (count == SIZE_FAILURE) pfatal_with_name(file->name);
+  if (count == SIZE_FAILURE) {
+    // The fault is this pair's alone: say so now, read no more of this
+    // side, and let the pair end with trouble instead of the run.
+    file->read_error = errno;
+    file->at_eof = true;
+    perror_with_name(file->name);
+    return;
+  }
   file->byte_count += count;
   file->at_eof = count < size;
 }
@@ -60,6 +67,7 @@ void file_block_read(input_file *file, size_t size) {
 bool sip(input_file *file, bool skip_test) {
   file->byte_count = 0;
   file->at_eof = false;
+  file->read_error = 0;
   if (file->desc < 0) {
     file->buffer_size = 8;
     file->buffer = static_cast<char *>(xmalloc(file->buffer_size));
@@ -122,6 +130,10 @@ static bool worth_comparing_bytes_first(input_file const sides[2]) {
          size_is_known(&sides[0]) && size_is_known(&sides[1]);
 }
 
+bool unreadable(input_file const sides[2]) {
+  return sides[0].read_error || sides[1].read_error;
+}
+
 static pair_reading read_sides(input_file sides[2], bool pretend_binary, bool settle_equal) {
   bool skip = settings.text || pretend_binary;
   // Side 0 always gets its first buffer: the byte comparison reads on
@@ -135,15 +147,23 @@ static pair_reading read_sides(input_file sides[2], bool pretend_binary, bool se
   } else {
     binary |= sip(&sides[1], binary || skip);
   }
+  if (unreadable(sides)) return PAIR_UNREADABLE;
   if (binary) return PAIR_BINARY;
   if (settle_equal && equal_files_print_nothing() && worth_comparing_bytes_first(sides)) {
     // Large files are mapped, not read, so that equal ones cost a window
     // of memory each; small ones are read whole, as the lines need them.
     slurp(&sides[0]);
     slurp(&sides[1]);
+    if (unreadable(sides)) return PAIR_UNREADABLE;
     if (sides[0].byte_count == sides[1].byte_count &&
         same_contents(&sides[0], &sides[1], sides[0].byte_count))
       return PAIR_IDENTICAL;
+  } else {
+    // Whole before any line work, so that a side that cannot be read to
+    // its end costs nothing more; the line stage reads no further.
+    slurp(&sides[0]);
+    if (sides[1].desc != sides[0].desc) slurp(&sides[1]);
+    if (unreadable(sides)) return PAIR_UNREADABLE;
   }
   read_lines(sides);
   return PAIR_TEXT;

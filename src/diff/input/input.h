@@ -5,6 +5,8 @@
 
 #include "src/diff/diff.h"
 
+// A failed read is reported at once and sets read_error and at_eof, so
+// that the reading of that side stops there.
 void file_block_read(input_file *file, size_t size);
 bool sip(input_file *file, bool skip_test);
 void slurp(input_file *file);
@@ -15,7 +17,10 @@ enum pair_reading {
   PAIR_TEXT,       // as read_files gives text
   PAIR_BINARY,     // as read_files gives binary
   PAIR_IDENTICAL,  // equal bytes throughout, and no line work done
+  PAIR_UNREADABLE,  // a read failed (and was reported); no line work done
 };
+// Whether reading either side failed.
+bool unreadable(input_file const sides[2]);
 // read_files, but two regular files of one size whose equality would make
 // the line comparison print nothing are compared as bytes first.
 pair_reading read_pair(input_file sides[2], bool pretend_binary);

@@ -236,8 +236,14 @@ int diff_2_files(file_pair *pair) {
   input_file *sides = pair->side;
   int status;
   switch (read_pair(sides, settings.files_can_be_treated_as_binary)) {
-    case PAIR_BINARY:
-      status = briefly_report(compare_bytes(sides), sides);
+    case PAIR_BINARY: {
+      // A read that fails midway leaves no answer; it was reported.
+      int changes = compare_bytes(sides);
+      status = unreadable(sides) ? EXIT_TROUBLE : briefly_report(changes, sides);
+      break;
+    }
+    case PAIR_UNREADABLE:
+      status = EXIT_TROUBLE;
       break;
     case PAIR_IDENTICAL:
       status = report_identical(sides);

@@ -1,0 +1,149 @@
+// diff -r when one entry lets it down: a read that fails, a pseudo-file
+// that cannot be read. Each
+// costs its own pair a status of 2 and its message; every other pair is
+// still compared. The faults are made by strace where nothing else can make
+// them, and those cases skip without it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
+namespace {
+
+std::string find_on_path(char const *program) {
+  char const *path = getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    size_t end = dirs.find(':', start);
+    std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+}
+
+// strace names the path it was given in full when that path is relative;
+// nothing else of strace's reaches standard error.
+std::string without_strace_notes(std::string const &err) {
+  std::string kept;
+  size_t start = 0;
+  while (start < err.size()) {
+    size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    std::string line = err.substr(start, end - start);
+    if (line.find("strace: Requested path \"") == std::string::npos) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
+// Runs diff with ARGS in DIR, under strace with STRACE_ARGS when they are
+// given. diff is found on the search path, where the build's own comes
+// first, so that its messages carry the name "diff".
+run_result run_diff(scratch_dir const &dir, std::vector<std::string> const &strace_args,
+                    std::vector<std::string> const &args, int timeout_seconds = 60) {
+  run_options o;
+  o.cwd = dir.path();
+  o.env = {"LC_ALL=C"};
+  o.timeout_seconds = timeout_seconds;
+  if (strace_args.empty()) {
+    o.argv0 = "diff";
+    o.args = args;
+    return run_program("diff", o);
+  }
+  o.args = {"-f", "-o", "/dev/null"};
+  o.args.insert(o.args.end(), strace_args.begin(), strace_args.end());
+  o.args.push_back("diff");
+  o.args.insert(o.args.end(), args.begin(), args.end());
+  run_result r = run_program(find_on_path("strace"), o);
+  r.err = without_strace_notes(r.err);
+  return r;
+}
+
+#define SKIP_WITHOUT_STRACE()                                                       \
+  do {                                                                              \
+    if (find_on_path("strace").empty()) GTEST_SKIP() << "strace is not installed"; \
+  } while (0)
+
+// Three pairs that differ, f1 to f3, the middle one the victim; MIDDLE_HEAD
+// comes before its difference.
+void three_pairs(scratch_dir const &dir, std::string const &middle_head = "") {
+  for (char const *name : {"f1", "f2", "f3"}) {
+    std::string n = name;
+    std::string head = n == "f2" ? middle_head : "";
+    dir.write("a/" + n, head + n + " old\n");
+    dir.write("b/" + n, head + n + " new\n");
+  }
+}
+
+std::string hunk(std::string const &name) {
+  return "diff -r a/" + name + " b/" + name + "\n1c1\n< " + name + " old\n---\n> " + name +
+         " new\n";
+}
+
+struct strace_case {
+  char const *title;
+  std::vector<std::string> strace_args;
+  std::vector<std::string> options;  // before the operands a and b
+  std::string out, err;
+  int status;
+};
+
+TEST(DiffWalkFaults, ReadErrorCostsOnlyItsPair) {
+  SKIP_WITHOUT_STRACE();
+  // Longer than a block, the same on both sides up to the last line, so
+  // that both the line and the byte reading go on after the first block.
+  std::string long_head(20000, 'x');
+  long_head += "\n";
+  std::vector<std::string> const eio_on_f2 = {"-P", "b/f2", "-e", "trace=read", "-e",
+                                             "inject=read:error=EIO"};
+  std::vector<std::string> const eio_after_first_block = {"-P", "b/f2", "-e", "trace=read", "-e",
+                                                          "inject=read:error=EIO:when=2+"};
+  std::string const both = hunk("f1") + hunk("f3");
+  std::string const brief = "Files a/f1 and b/f1 differ\nFiles a/f3 and b/f3 differ\n";
+  std::string const eio = "diff: b/f2: Input/output error\n";
+  strace_case const cases[] = {
+      {"first read fails", eio_on_f2, {"-r"}, both, eio, 2},
+      {"read after the first block fails", eio_after_first_block, {"-r"}, both, eio, 2},
+      {"brief, first read fails", eio_on_f2, {"-rq"}, brief, eio, 2},
+      {"brief, read after the first block fails", eio_after_first_block, {"-rq"}, brief, eio, 2},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.title);
+    scratch_dir dir;
+    three_pairs(dir, long_head);
+    std::vector<std::string> args = c.options;
+    args.push_back("a");
+    args.push_back("b");
+    run_result r = run_diff(dir, c.strace_args, args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+
+// Pseudo-files that cannot be read, met through links in a walk: reading a
+// process's own memory from offset 0 (never mapped) fails.
+TEST(DiffWalkFaults, UnreadablePseudoFileCostsOnlyItsPair) {
+  scratch_dir dir;
+  three_pairs(dir);
+  ASSERT_EQ(symlink("/proc/self/mem", (dir / "a/0mem").c_str()), 0);
+  dir.write("b/0mem", "text\n");
+  ASSERT_EQ(symlink("/proc/self/mem", (dir / "b/f25").c_str()), 0);
+  dir.write("a/f25", "text\n");
+  run_result r = run_diff(dir, {}, {"-r", "a", "b"});
+  EXPECT_EQ(r.out, hunk("f1") + hunk("f2") + hunk("f3"));
+  EXPECT_EQ(r.err, "diff: a/0mem: Input/output error\ndiff: b/f25: Input/output error\n");
+  EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
