@@ -1,5 +1,6 @@
 // diff -r when one entry lets it down: a read that fails, a pseudo-file
-// that cannot be read. Each
+// that cannot be read, an entry replaced by a FIFO or a directory between
+// its status and its opening, a listing or status that cannot be had. Each
 // costs its own pair a status of 2 and its message; every other pair is
 // still compared. The faults are made by strace where nothing else can make
 // them, and those cases skip without it.
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -144,6 +146,90 @@ TEST(DiffWalkFaults, UnreadablePseudoFileCostsOnlyItsPair) {
   EXPECT_EQ(r.out, hunk("f1") + hunk("f2") + hunk("f3"));
   EXPECT_EQ(r.err, "diff: a/0mem: Input/output error\ndiff: b/f25: Input/output error\n");
   EXPECT_EQ(r.status, 2);
+}
+
+// Replaces the entry b/f2 by a FIFO ('p') or a directory ('d') while diff
+// is held just after taking its status, so that the open meets what the
+// status did not: strace traces that status inquiry into TRACE and holds
+// diff for a while after it; a child waits for the trace line and swaps.
+pid_t swap_after_status(scratch_dir const &dir, std::string const &trace, char kind) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  alarm(30);
+  for (int i = 0; i < 2000; i++) {
+    // strace may write a call's arguments as it starts; the note on the
+    // delay comes only once the call has returned.
+    if (file_exists(trace) && read_file(trace).find("(DELAYED)") != std::string::npos) {
+      std::string f2 = dir / "b/f2";
+      if (unlink(f2.c_str()) != 0) _exit(2);
+      int made = kind == 'p' ? mkfifo(f2.c_str(), 0644) : mkdir(f2.c_str(), 0755);
+      _exit(made == 0 ? 0 : 3);
+    }
+    usleep(5000);
+  }
+  _exit(1);
+}
+
+TEST(DiffWalkFaults, EntryReplacedBetweenStatusAndOpen) {
+  SKIP_WITHOUT_STRACE();
+  struct {
+    char const *title;
+    char kind;
+    std::string out, err;
+    int status;
+  } const cases[] = {
+      // A FIFO that nobody writes would hold an open that waits forever.
+      {"by a FIFO", 'p',
+       hunk("f1") + "File a/f2 is a regular file while file b/f2 is a fifo\n" + hunk("f3"), "", 1},
+      {"by a directory", 'd', hunk("f1") + hunk("f3"), "diff: b/f2: Is a directory\n", 2},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.title);
+    scratch_dir dir;
+    three_pairs(dir);
+    std::string trace = dir / "trace";
+    pid_t swapper = swap_after_status(dir, trace, c.kind);
+    run_result r = run_diff(dir,
+                            {"-o", trace, "-P", "b/f2", "-e", "trace=%%stat", "-e",
+                             "inject=%%stat:delay_exit=2000000:when=1"},
+                            {"-r", "a", "b"}, 20);
+    int swapped = -1;
+    waitpid(swapper, &swapped, 0);
+    // Lets a diff that hangs in its open go, should it still be there.
+    int writer = open((dir / "b/f2").c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+    EXPECT_TRUE(WIFEXITED(swapped) && WEXITSTATUS(swapped) == 0) << "the entry was not replaced";
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// A FIFO named as an operand is read as it always was: diff waits for a
+// writer that comes only after diff has started, instead of taking the
+// FIFO for empty.
+TEST(DiffWalkFaults, FifoOperandWaitsForItsWriter) {
+  scratch_dir dir;
+  std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  dir.write("file", "late text\n");
+  pid_t writer = fork();
+  if (writer == 0) {
+    alarm(30);
+    usleep(300000);
+    int fd = open(fifo.c_str(), O_WRONLY);
+    _exit(fd >= 0 && write(fd, "late text\n", 10) == 10 ? 0 : 1);
+  }
+  run_result r = run_diff(dir, {}, {"fifo", "file"}, 20);
+  // A diff that took the FIFO for empty left the writer waiting for it.
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  int written = -1;
+  waitpid(writer, &written, 0);
+  if (reader >= 0) close(reader);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace

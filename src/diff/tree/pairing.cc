@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "lib/error.h"
+#include "lib/open_input.h"
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
 #include "src/diff/tree/dirs.h"
@@ -72,6 +73,20 @@ static void type_mismatch_notice(file_pair const *pair) {
            file_type(&pair->side[0].stat), label_or_name(pair, 1), file_type(&pair->side[1].stat));
 }
 
+// A nested pair that is not two files to read: an entry on one side only,
+// or two entries of different kinds.
+static int not_two_files_notice(file_pair const *pair) {
+  input_file const *side = pair->side;
+  if (side[0].desc == FD_ABSENT || side[1].desc == FD_ABSENT) {
+    int present = side[0].desc == FD_ABSENT ? 1 : 0;
+    message(N_("Only in %s: %s\n"), pair->parent->side[present].name,
+            last_component(side[present].name));
+  } else {
+    type_mismatch_notice(pair);
+  }
+  return EXIT_DIFFERENT;
+}
+
 // Both sides are links (or one is absent). REQUIRES: no_dereference_symlinks.
 static int compare_links(file_pair const *pair) {
   if (pair->side[0].desc == FD_ABSENT || pair->side[1].desc == FD_ABSENT) {
@@ -107,33 +122,57 @@ static int compare_links(file_pair const *pair) {
   return status;
 }
 
+// Opens side I by its name, without waiting should it be a FIFO, and takes
+// the status of what was opened: the name may have been replaced since its
+// status was taken. Returns false, having said why, when it cannot be
+// opened or is no longer a file to read.
+static bool open_side(file_pair *pair, int i) {
+  input_file *side = &pair->side[i];
+  struct stat st;
+  // A link is never followed where links are compared as links.
+  int fd = open_input(side->name, settings.no_dereference_symlinks ? O_NOFOLLOW : 0, &st);
+  if (fd < 0) {
+    perror_with_name(side->name);
+    return false;
+  }
+  side->desc = fd;
+  side->stat = st;
+  if (S_ISDIR(st.st_mode)) {
+    // The pair was classified as two files; a directory has no text.
+    errno = EISDIR;
+    perror_with_name(side->name);
+    return false;
+  }
+  if (S_ISFIFO(st.st_mode) && !pair->parent && wait_for_fifo_writer(fd) != 0) {
+    perror_with_name(side->name);
+    return false;
+  }
+  return true;
+}
+
 // Opens what still needs opening, compares the two files, closes them.
 static int compare_opened_files(file_pair *pair) {
   int status = EXIT_SAME;
   input_file *side = pair->side;
-  if (side[0].desc == FD_NOT_OPENED) {
-    side[0].desc = open(side[0].name, O_RDONLY | O_CLOEXEC);
-    if (side[0].desc < 0) {
-      perror_with_name(side[0].name);
-      side[0].desc = FD_NOT_OPENED;
-      status = EXIT_TROUBLE;
-    }
-  }
+  if (side[0].desc == FD_NOT_OPENED && !open_side(pair, 0)) status = EXIT_TROUBLE;
   if (side[1].desc == FD_NOT_OPENED) {
     if (side[0].desc != FD_ABSENT && same_file(&side[0].stat, &side[1].stat) &&
         same_file_attributes(&side[0].stat, &side[1].stat)) {
       side[1].desc = side[0].desc;
-    } else {
-      side[1].desc = open(side[1].name, O_RDONLY | O_CLOEXEC);
-      if (side[1].desc < 0) {
-        perror_with_name(side[1].name);
-        side[1].desc = FD_NOT_OPENED;
-        status = EXIT_TROUBLE;
-      }
+      side[1].stat = side[0].stat;
+    } else if (!open_side(pair, 1)) {
+      status = EXIT_TROUBLE;
     }
   }
-  if (status == EXIT_SAME && side[0].desc != FD_NOT_OPENED && side[1].desc != FD_NOT_OPENED)
+  // Inside a walk only regular files are read: what turned into something
+  // else since its status was taken is told as the walk tells such entries,
+  // and never read, so that a FIFO cannot hold the walk.
+  if (status == EXIT_SAME && pair->parent &&
+      !(S_ISREG(side[0].stat.st_mode) && S_ISREG(side[1].stat.st_mode))) {
+    status = not_two_files_notice(pair);
+  } else if (status == EXIT_SAME) {
     status = diff_2_files(pair);
+  }
   if (side[0].desc >= 0 && close(side[0].desc) != 0) {
     perror_with_name(side[0].name);
     status = EXIT_TROUBLE;
@@ -169,18 +208,12 @@ static int classify_and_compare(file_pair *pair, int status) {
     return diff_dirs(pair, compare_files);
   }
   if (dir[0] != dir[1] || (pair->parent && !(plain[0] && plain[1]))) {
-    if (absent[0] || absent[1]) {
-      if ((dir[0] || dir[1]) && settings.recursive &&
-          (settings.new_file || (settings.unidirectional_new_file && absent[0])))
-        return diff_dirs(pair, compare_files);
-      int present = absent[0] ? 1 : 0;
-      // Only nested pairs get here: an absent operand has the other's type.
-      message(N_("Only in %s: %s\n"), pair->parent->side[present].name,
-              last_component(side[present].name));
-      return EXIT_DIFFERENT;
-    }
-    type_mismatch_notice(pair);
-    return EXIT_DIFFERENT;
+    if ((absent[0] || absent[1]) && (dir[0] || dir[1]) && settings.recursive &&
+        (settings.new_file || (settings.unidirectional_new_file && absent[0])))
+      return diff_dirs(pair, compare_files);
+    // Only nested pairs have an absent side here: an absent operand has the
+    // other's type.
+    return not_two_files_notice(pair);
   }
   if (link[0] || link[1]) {
     if (link[0] && link[1]) return compare_links(pair);
