@@ -19,16 +19,16 @@
 #include <vector>
 
 #include "lib/xalloc.h"
-#include "src/diff/output/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/engine/engine.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/input/input.h"
 #include "src/diff/input/mapping.h"
 #include "src/diff/lines/lines.h"
+#include "src/diff/output/color.h"
 #include "src/diff/output/output.h"
-#include "src/diff/test_hooks.h"
 #include "src/diff/pair/two_files.h"
+#include "src/diff/test_hooks.h"
 #include "tests/support/lines.h"
 
 // A failed check: say which, then abort so that libFuzzer keeps the input.
@@ -333,12 +333,12 @@ void check_side_row(std::string const &row, side_layout const &l, char const *ma
 // the blocks consume both inputs.
 void check_side_stream(input_file const sides[2], change_record *script,
                        std::vector<std::string> const lines[2], side_layout const &l,
-                       bool left_column, bool suppress) {
+                       bool left_column, bool suppress, compare_options const *options) {
   char *printed = nullptr;
   size_t printed_size = 0;
   outfile = open_memstream(&printed, &printed_size);
   CHECK(outfile);
-  print_sidemerge_script(sides, script);
+  print_sidemerge_script(sides, script, options);
   CHECK(fclose(outfile) == 0);
   outfile = nullptr;
   std::string const out(printed, printed_size);
@@ -514,6 +514,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   settings.color_when =
       (data[1] & 128) && rest.find('\33') == std::string::npos ? COLOR_ALWAYS : COLOR_NEVER;
   derive_colors();
+  compare_options const options = compare_options_from(&settings);
   bool const exact = ws == WS_EXACT && !settings.ignore_case;
   // The incomplete last line keeps a class of its own in these modes.
   bool const incomplete_apart = ws == WS_EXACT || ws == WS_TAB_EXPANSION;
@@ -527,7 +528,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   sides[1].desc = memory_file("new", text1);
   for (auto &s : sides) CHECK(fstat(s.desc, &s.stat) == 0);
 
-  CHECK(!read_files(sides, false));
+  CHECK(!read_files(sides, false, &options));
 
   // Line tables: a common prefix, the middle lines, a common suffix.
   lin const prefix = sides[0].prefix_lines;
@@ -576,7 +577,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
         if (exact) {
           CHECK(first.key == key);
         } else {
-          CHECK(!lines_differ(first.start, sides[f].line_starts[i]));
+          CHECK(!lines_differ(first.start, sides[f].line_starts[i], &options));
           CHECK(first.apart == apart);
         }
       }
@@ -585,7 +586,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
 
   // The engine, as the two-file run drives it.
   char *flags;
-  change_record *script = run_engine(sides, false, &flags);
+  change_record *script = run_engine(sides, &options, false, &flags);
   if (settings.minimal) {
     CHECK(sides[0].kept_count == n[0] && sides[1].kept_count == n[1]);
   }
@@ -601,7 +602,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
     for (; i0 < upto0; i0++, i1++) {
       CHECK(class_at(&sides[0], sides[0].line_class, i0) ==
             class_at(&sides[1], sides[1].line_class, i1));
-      if (!exact) CHECK(!lines_differ(sides[0].line_starts[i0], sides[1].line_starts[i1]));
+      if (!exact)
+        CHECK(!lines_differ(sides[0].line_starts[i0], sides[1].line_starts[i1], &options));
       if (incomplete_apart) {
         CHECK(incomplete(lines[0][prefix + i0]) == incomplete(lines[1][prefix + i1]));
       }
@@ -662,18 +664,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   // the first file, so only the old side's lines survive every ignore mode.
   if (side_by_side) {
     check_side_stream(sides, script, lines, layout, settings.left_column,
-                      settings.suppress_common_lines);
+                      settings.suppress_common_lines, &options);
   } else if (exact || printer == PRINT_OLD_LINES) {
     char *printed = nullptr;
     size_t printed_size = 0;
     outfile = open_memstream(&printed, &printed_size);
     CHECK(outfile);
     if (with_context) {
-      print_context_script(sides, script, unified);
+      print_context_script(sides, script, unified, &options);
     } else if (line_formats) {
-      print_ifdef_script(sides, script);
+      print_ifdef_script(sides, script, &options);
     } else {
-      print_normal_script(sides, script);
+      print_normal_script(sides, script, &options);
     }
     CHECK(fclose(outfile) == 0);
     outfile = nullptr;

@@ -34,8 +34,8 @@ struct engine_run {
   std::vector<char> flag_block;
   change_record *script = nullptr;
 
-  engine_run(sequence const &a, sequence const &b, diff_algorithm_value algorithm,
-             bool use_narrow) {
+  engine_run(sequence const &a, sequence const &b, diff_algorithm_value algorithm, bool use_narrow,
+             bool minimal = false) {
     classes[0] = a;
     classes[1] = b;
     lin most = 0;
@@ -54,11 +54,13 @@ struct engine_run {
     sides[0].change_flags = flag_block.data() + 1;
     sides[1].change_flags = flag_block.data() + n0 + 3;
 
-    settings.diff_algorithm = algorithm;
-    discard_confusing_lines(sides);
+    compare_options options;
+    options.algorithm = algorithm;
+    options.minimal = minimal;
+    discard_confusing_lines(sides, &options);
     search_context ctx;
-    init_search_context(&ctx, sides);
-    search_by_algorithm(&ctx, algorithm, settings.minimal);
+    init_search_context(&ctx, sides, &options);
+    search_by_algorithm(&ctx, options.algorithm, options.minimal);
     free_search_context(&ctx);
     shift_boundaries(sides);
     script = build_script(sides);
@@ -100,11 +102,7 @@ char const *algorithm_name(diff_algorithm_value algorithm) {
   return names[algorithm];
 }
 
-class DiffEngineAnchors : public ::testing::Test {
- protected:
-  void SetUp() override { reset_line_settings(); }
-  void TearDown() override { reset_line_settings(); }
-};
+class DiffEngineAnchors : public ::testing::Test {};
 
 TEST_F(DiffEngineAnchors, the_anchors_chosen_on_small_cases) {
   // F and G are function names, o and c the braces around their bodies.
@@ -173,8 +171,7 @@ TEST_F(DiffEngineAnchors, every_algorithm_gives_a_script_that_applies) {
     lin shortest = lin(a.size() + b.size()) - 2 * lcs_length(a, b);
     for (diff_algorithm_value algorithm : algorithms) {
       for (bool minimal : {false, true}) {
-        settings.minimal = minimal;
-        engine_run run(a, b, algorithm, round % 2 == 0);
+        engine_run run(a, b, algorithm, round % 2 == 0, minimal);
         std::string what = "round " + std::to_string(round) + " " + algorithm_name(algorithm) +
                            (minimal ? " -d" : "");
         expect_script_shape(run.script, a.size(), b.size());

@@ -21,9 +21,7 @@ typedef unsigned char byte;
 
 bool is_space(byte c) { return isspace(c) != 0; }
 byte lower(byte c) { return static_cast<byte>(tolower(c)); }
-bool ed_style() {
-  return settings.output_style == STYLE_ED || settings.output_style == STYLE_FORWARD_ED;
-}
+bool ed_style(output_style_value style) { return style == STYLE_ED || style == STYLE_FORWARD_ED; }
 
 // ---------------------------------------------------------------- comparing lines
 
@@ -35,7 +33,7 @@ bool blank_to_newline(byte const *p) {
   return true;
 }
 
-bool reference_lines_differ(char const *line_a, char const *line_b) {
+bool reference_lines_differ(compare_options const &o, char const *line_a, char const *line_b) {
   byte const *a = reinterpret_cast<byte const *>(line_a);
   byte const *b = reinterpret_cast<byte const *>(line_b);
   byte const *p1 = a, *p2 = b;
@@ -44,7 +42,7 @@ bool reference_lines_differ(char const *line_a, char const *line_b) {
     byte c1 = *p1++, c2 = *p2++;
     if (c1 != c2) {
       bool restart = false;
-      switch (settings.ignore_white_space) {
+      switch (o.white_space) {
         case WS_ALL:
           while (c1 != '\n' && is_space(c1)) c1 = *p1++;
           while (c2 != '\n' && is_space(c2)) c2 = *p2++;
@@ -79,15 +77,15 @@ bool reference_lines_differ(char const *line_a, char const *line_b) {
           if (is_space(c1) && is_space(c2) && (c1 == '\n' || blank_to_newline(p1)) &&
               (c2 == '\n' || blank_to_newline(p2)))
             return false;
-          if (settings.ignore_white_space == WS_TRAILING) break;
+          if (o.white_space == WS_TRAILING) break;
           [[fallthrough]];
         case WS_TAB_EXPANSION:
           if ((c1 == ' ' && c2 == '\t') || (c1 == '\t' && c2 == ' ')) {
             uint64_t col1 = column, col2 = column;
             for (; c1 == ' ' || c1 == '\t'; c1 = *p1++)
-              col1 = c1 == ' ' ? col1 + 1 : col1 + settings.tabsize - col1 % settings.tabsize;
+              col1 = c1 == ' ' ? col1 + 1 : col1 + o.tabsize - col1 % o.tabsize;
             for (; c2 == ' ' || c2 == '\t'; c2 = *p2++)
-              col2 = c2 == ' ' ? col2 + 1 : col2 + settings.tabsize - col2 % settings.tabsize;
+              col2 = c2 == ' ' ? col2 + 1 : col2 + o.tabsize - col2 % o.tabsize;
             if (col1 != col2) return true;
             column = col1;
           }
@@ -96,11 +94,11 @@ bool reference_lines_differ(char const *line_a, char const *line_b) {
           break;
       }
       if (restart) continue;
-      if (settings.ignore_case) c1 = lower(c1), c2 = lower(c2);
+      if (o.ignore_case) c1 = lower(c1), c2 = lower(c2);
       if (c1 != c2) return true;
     }
     if (c1 == '\n') return false;
-    column = c1 == '\t' ? column + settings.tabsize - column % settings.tabsize : column + 1;
+    column = c1 == '\t' ? column + o.tabsize - column % o.tabsize : column + 1;
   }
 }
 
@@ -109,13 +107,13 @@ bool reference_lines_differ(char const *line_a, char const *line_b) {
 // The bytes a line contributes to its hash under the settings. The hash is
 // keyed at random, so the reference takes lines alike exactly when these
 // agree: a well-mixed hash of them collides only by chance.
-std::string reference_contribution(byte const *p) {
+std::string reference_contribution(compare_options const &o, byte const *p) {
   std::string h;
-  auto add = [&h](byte c) {
-    if (settings.ignore_case) c = lower(c);
+  auto add = [&h, &o](byte c) {
+    if (o.ignore_case) c = lower(c);
     h += static_cast<char>(c);
   };
-  switch (settings.ignore_white_space) {
+  switch (o.white_space) {
     case WS_EXACT:
       for (; *p != '\n'; p++) add(*p);
       break;
@@ -136,8 +134,8 @@ std::string reference_contribution(byte const *p) {
       }
       break;
     default: {
-      bool trailing = settings.ignore_white_space != WS_TAB_EXPANSION;
-      bool expand = settings.ignore_white_space != WS_TRAILING;
+      bool trailing = o.white_space != WS_TAB_EXPANSION;
+      bool expand = o.white_space != WS_TRAILING;
       uint64_t column = 0;
       for (; *p != '\n'; p++) {
         if (trailing && is_space(*p) && blank_to_newline(p)) break;
@@ -147,7 +145,7 @@ std::string reference_contribution(byte const *p) {
           add(*p);
           if (column != 0) column--;
         } else if (*p == '\t') {
-          uint64_t n = settings.tabsize - column % settings.tabsize;
+          uint64_t n = o.tabsize - column % o.tabsize;
           for (uint64_t k = 0; k < n; k++) add(' ');
           column = column + n < column ? 0 : column + n;
         } else if (*p == '\r') {
@@ -174,11 +172,11 @@ struct reference_side {
   std::vector<lin> classes;
 };
 
-void reference_prepare(std::string const &text, reference_side &s) {
+void reference_prepare(compare_options const &o, std::string const &text, reference_side &s) {
   s.data = text;
   s.missing_newline = !s.data.empty() && s.data.back() != '\n';
   if (s.missing_newline) s.data += '\n';
-  if (settings.strip_trailing_cr) {
+  if (o.strip_trailing_cr) {
     std::string out;
     for (size_t k = 0; k < s.data.size(); k++)
       if (!(s.data[k] == '\r' && k + 1 < s.data.size() && s.data[k + 1] == '\n')) out += s.data[k];
@@ -192,13 +190,13 @@ struct reference_class {
   std::string line;  // with its newline
 };
 
-void reference_line_stage(std::string const &a, std::string const &b, bool same_file,
-                          reference_side r[2]) {
-  reference_prepare(a, r[0]);
+void reference_line_stage(compare_options const &o, std::string const &a, std::string const &b,
+                          bool same_file, reference_side r[2]) {
+  reference_prepare(o, a, r[0]);
   if (same_file)
     r[1] = r[0];
   else
-    reference_prepare(b, r[1]);
+    reference_prepare(o, b, r[1]);
   std::string const &d0 = r[0].data, &d1 = r[1].data;
   size_t b0 = d0.size(), b1 = d1.size();
 
@@ -208,12 +206,12 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
     p = b0;
   } else {
     while (p < b0 && p < b1 && d0[p] == d1[p]) p++;
-    if (!ed_style()) {
+    if (!o.ed_like) {
       size_t e0 = b0 - r[0].missing_newline, e1 = b1 - r[1].missing_newline;
       if ((p > e0) != (p > e1)) p--;
     }
   }
-  for (lin counter = settings.horizon_lines;;) {
+  for (lin counter = o.horizon_lines;;) {
     if (p == 0) break;
     if (d0[p - 1] == '\n') {
       if (counter == 0) break;
@@ -224,12 +222,12 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
   r[0].prefix_end = r[1].prefix_end = p;
 
   // The suffix.
-  if (ed_style() || r[0].missing_newline == r[1].missing_newline) {
+  if (o.ed_like || r[0].missing_newline == r[1].missing_newline) {
     size_t q0 = b0, q1 = b1;
     size_t limit = p + (b0 > b1 ? b0 - b1 : 0);
     while (q0 > limit && d0[q0 - 1] == d1[q1 - 1]) q0--, q1--;
     bool at_start = (q0 == 0 || d0[q0 - 1] == '\n') && (q1 == 0 || d1[q1 - 1] == '\n');
-    for (lin k = settings.horizon_lines + !at_start; k > 0 && q0 != b0; k--) {
+    for (lin k = o.horizon_lines + !at_start; k > 0 && q0 != b0; k--) {
       while (d0[q0] != '\n') q0++, q1++;
       q0++, q1++;
     }
@@ -245,9 +243,9 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
   for (size_t k = 0; k < p; k++)
     if (k == 0 || d0[k - 1] == '\n') prefix_starts.push_back(k);
   lin count = prefix_starts.size();
-  bool ring = settings.no_diff_means_no_output && !settings.function_regexp_list.pattern_text &&
-              settings.context < INT64_MAX / 4 && uint64_t(settings.context) < b0;
-  lin retained = ring ? std::min(settings.context, count) : count;
+  bool ring = o.only_hunks_shown && !o.function_lines && o.context < INT64_MAX / 4 &&
+              uint64_t(o.context) < b0;
+  lin retained = ring ? std::min(o.context, count) : count;
   for (int f = 0; f < 2; f++) {
     r[f].prefix_lines = count;
     r[f].base = -retained;
@@ -263,22 +261,20 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
     while (q < s.suffix_begin) {
       size_t nl = s.data.find('\n', q);
       std::string line = s.data.substr(q, nl + 1 - q);
-      std::string h = reference_contribution(reinterpret_cast<byte const *>(line.c_str()));
-      bool incomplete = nl + 1 == end && s.missing_newline && !ed_style() &&
-                        (settings.ignore_white_space == WS_EXACT ||
-                         settings.ignore_white_space == WS_TAB_EXPANSION);
+      std::string h = reference_contribution(o, reinterpret_cast<byte const *>(line.c_str()));
+      bool incomplete = nl + 1 == end && s.missing_newline && !o.ed_like &&
+                        (o.white_space == WS_EXACT || o.white_space == WS_TAB_EXPANSION);
       lin found = 0;
       // Newest first, as a bucket's chain holds them.
       for (lin k = lin(classes.size()) - 1; k > 0 && !found; k--) {
         reference_class const &c = classes[k];
         if (c.contribution != h || c.incomplete != incomplete) continue;
         if (c.line.size() == line.size()) {
-          if (c.line == line ||
-              ((settings.ignore_white_space != WS_EXACT || settings.ignore_case) &&
-               !reference_lines_differ(c.line.c_str(), line.c_str())))
+          if (c.line == line || ((o.white_space != WS_EXACT || o.ignore_case) &&
+                                 !reference_lines_differ(o, c.line.c_str(), line.c_str())))
             found = k;
-        } else if (settings.ignore_white_space != WS_EXACT &&
-                   !reference_lines_differ(c.line.c_str(), line.c_str())) {
+        } else if (o.white_space != WS_EXACT &&
+                   !reference_lines_differ(o, c.line.c_str(), line.c_str())) {
           found = k;
         }
       }
@@ -294,10 +290,10 @@ void reference_line_stage(std::string const &a, std::string const &b, bool same_
     for (lin j = 0;; j++) {
       s.starts.push_back(q);
       if (q == end) {
-        if (s.missing_newline && !ed_style()) s.starts.back()--;
+        if (s.missing_newline && !o.ed_like) s.starts.back()--;
         break;
       }
-      if (j == settings.context && settings.no_diff_means_no_output) break;
+      if (j == o.context && o.only_hunks_shown) break;
       q = s.data.find('\n', q) + 1;
     }
     s.valid = s.starts.size() - retained - 1;
@@ -350,11 +346,7 @@ std::string edited(std::mt19937_64 &rng, std::string const &text,
 
 class DiffLineStage : public ::testing::Test {
  protected:
-  void SetUp() override { reset_line_settings(); }
-  void TearDown() override {
-    reset_line_settings();
-    force_wide_classes = false;
-  }
+  void TearDown() override { force_wide_classes = false; }
 };
 
 TEST_F(DiffLineStage, lines_differ_matches_the_reference) {
@@ -362,14 +354,16 @@ TEST_F(DiffLineStage, lines_differ_matches_the_reference) {
   white_space_mode const modes[] = {
       WS_EXACT, WS_TAB_EXPANSION, WS_TRAILING, WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};
   for (int round = 0; round < 60000; round++) {
-    settings.ignore_white_space = modes[round % 6];
-    settings.ignore_case = round / 6 % 2;
-    settings.tabsize = std::vector<uint64_t>{8, 1, 3}[round / 12 % 3];
+    compare_options o;
+    o.white_space = modes[round % 6];
+    o.ignore_case = round / 6 % 2;
+    o.tabsize = std::vector<uint64_t>{8, 1, 3}[round / 12 % 3];
     std::string a = random_line(rng) + "\n", b = random_line(rng) + "\n";
     if (rng() % 2) b = a.substr(0, rng() % a.size()) + b;  // a common start
-    ASSERT_EQ(lines_differ(a.c_str(), b.c_str()), reference_lines_differ(a.c_str(), b.c_str()))
-        << "mode " << settings.ignore_white_space << " fold " << settings.ignore_case << " tabsize "
-        << settings.tabsize << " a \"" << a << "\" b \"" << b << "\"";
+    ASSERT_EQ(lines_differ(a.c_str(), b.c_str(), &o),
+              reference_lines_differ(o, a.c_str(), b.c_str()))
+        << "mode " << o.white_space << " fold " << o.ignore_case << " tabsize " << o.tabsize
+        << " a \"" << a << "\" b \"" << b << "\"";
   }
 }
 
@@ -379,15 +373,15 @@ TEST_F(DiffLineStage, every_table_matches_the_reference) {
       WS_EXACT, WS_TAB_EXPANSION, WS_TRAILING, WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};
   output_style_value const styles[] = {STYLE_NORMAL, STYLE_UNIFIED, STYLE_ED, STYLE_FORWARD_ED};
   for (int round = 0; round < 3000; round++) {
-    reset_line_settings();
-    settings.ignore_white_space = modes[rng() % 6];
-    settings.ignore_case = rng() % 2;
-    settings.strip_trailing_cr = rng() % 4 == 0;
-    settings.output_style = styles[rng() % 4];
-    settings.tabsize = std::vector<uint64_t>{8, 1, 3, 100}[rng() % 4];
-    settings.context = std::vector<lin>{0, 1, 2, 5}[rng() % 4];
-    settings.horizon_lines = settings.context + std::vector<lin>{0, 0, 1, 3}[rng() % 4];
-    settings.no_diff_means_no_output = rng() % 3 != 0;
+    compare_options o;
+    o.white_space = modes[rng() % 6];
+    o.ignore_case = rng() % 2;
+    o.strip_trailing_cr = rng() % 4 == 0;
+    o.ed_like = ed_style(styles[rng() % 4]);
+    o.tabsize = std::vector<uint64_t>{8, 1, 3, 100}[rng() % 4];
+    o.context = std::vector<lin>{0, 1, 2, 5}[rng() % 4];
+    o.horizon_lines = o.context + std::vector<lin>{0, 0, 1, 3}[rng() % 4];
+    o.only_hunks_shown = rng() % 3 != 0;
     bool same_file = rng() % 20 == 0;
     // Both widths of class numbers, on alternate rounds.
     force_wide_classes = round % 2 == 1;
@@ -408,8 +402,8 @@ TEST_F(DiffLineStage, every_table_matches_the_reference) {
     std::string what = "round " + std::to_string(round);
     SCOPED_TRACE(what);
     reference_side r[2];
-    reference_line_stage(a, b, same_file, r);
-    loaded_pair p(a, b, same_file);
+    reference_line_stage(o, a, b, same_file, r);
+    loaded_pair p(a, b, o, same_file);
     ASSERT_FALSE(p.binary);
     for (int f = 0; f < 2; f++) {
       input_file const &s = p.sides[f];
@@ -451,10 +445,10 @@ TEST_F(DiffLineStage, lines_whose_hashes_collide_are_still_compared) {
   // and the hash count differently.
   static char const *const pieces[] = {"a", "A", "b", " ", "  ", "\t", " \t", "\v", "ab", "Ab"};
   for (int round = 0; round < 1500 && !HasFatalFailure(); round++) {
-    reset_line_settings();
-    settings.ignore_white_space = modes[rng() % 6];
-    settings.ignore_case = rng() % 2;
-    settings.tabsize = std::vector<uint64_t>{8, 1, 3}[rng() % 3];
+    compare_options o;
+    o.white_space = modes[rng() % 6];
+    o.ignore_case = rng() % 2;
+    o.tabsize = std::vector<uint64_t>{8, 1, 3}[rng() % 3];
     force_wide_classes = rng() % 2;
     std::vector<std::string> vocabulary;
     for (int k = 0; k < 10; k++) {
@@ -466,8 +460,8 @@ TEST_F(DiffLineStage, lines_whose_hashes_collide_are_still_compared) {
     std::string a = random_text(rng, vocabulary), b = random_text(rng, vocabulary);
     SCOPED_TRACE("round " + std::to_string(round));
     reference_side r[2];
-    reference_line_stage(a, b, false, r);
-    loaded_pair p(a, b);
+    reference_line_stage(o, a, b, false, r);
+    loaded_pair p(a, b, o);
     ASSERT_FALSE(p.binary);
     for (int f = 0; f < 2; f++) {
       input_file const &s = p.sides[f];

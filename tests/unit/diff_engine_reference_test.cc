@@ -451,11 +451,7 @@ sequence mutated(std::mt19937_64 &rng, sequence const &a, lin alphabet, unsigned
   return b;
 }
 
-class DiffEngineReference : public ::testing::Test {
- protected:
-  void SetUp() override { reset_line_settings(); }
-  void TearDown() override { reset_line_settings(); }
-};
+class DiffEngineReference : public ::testing::Test {};
 
 struct totals {
   int exact = 0, heuristic = 0, heuristic_backward = 0, limit = 0, discarded = 0, shifted = 0;
@@ -465,8 +461,9 @@ struct totals {
 void compare_engines(sequence const &a, sequence const &b, lin class_count, bool use_minimal,
                      bool use_heuristic, bool narrow, std::string const &what, totals &seen) {
   SCOPED_TRACE(what);
-  settings.minimal = use_minimal;
-  settings.speed_large_files = use_heuristic;
+  compare_options options;
+  options.minimal = use_minimal;
+  options.speed_large_files = use_heuristic;
   sequence cls[2] = {a, b};
 
   flag_row r0(a.size()), r1(b.size());
@@ -475,7 +472,7 @@ void compare_engines(sequence const &a, sequence const &b, lin class_count, bool
   reference_discard(cls, class_count, use_minimal, rows, kept_class, kept_index);
 
   fast_run fast(a, b, class_count, narrow);
-  discard_confusing_lines(fast.sides);
+  discard_confusing_lines(fast.sides, &options);
   for (int f = 0; f < 2; f++) {
     ASSERT_EQ(fast.sides[f].kept_count, lin(kept_class[f].size())) << "side " << f;
     ASSERT_EQ(fast.kept_classes(f), kept_class[f]) << "kept classes, side " << f;
@@ -487,7 +484,7 @@ void compare_engines(sequence const &a, sequence const &b, lin class_count, bool
   reference_search ref(kept_class, kept_index, &r0, &r1, use_heuristic);
   ref.compareseq(0, kept_class[0].size(), 0, kept_class[1].size(), use_minimal);
   search_context ctx;
-  init_search_context(&ctx, fast.sides);
+  init_search_context(&ctx, fast.sides, &options);
   ASSERT_EQ(ctx.cost_limit, ref.cost_limit);
   compareseq(0, fast.sides[0].kept_count, 0, fast.sides[1].kept_count, use_minimal, &ctx);
   free_search_context(&ctx);

@@ -18,12 +18,14 @@ typedef std::vector<lin> sequence;
 
 // Two class sequences handed to the engine the way the line stage would.
 struct class_pair {
+  compare_options options;
   input_file sides[2] = {};
   sequence classes[2];
   std::vector<char> flag_block;
   change_record *script = nullptr;
 
-  class_pair(sequence const &a, sequence const &b) {
+  class_pair(sequence const &a, sequence const &b, compare_options const &with = {})
+      : options(with) {
     classes[0] = a;
     classes[1] = b;
     lin most = 0;
@@ -52,10 +54,10 @@ struct class_pair {
   }
 
   void search() {
-    discard_confusing_lines(sides);
+    discard_confusing_lines(sides, &options);
     search_context ctx;
-    init_search_context(&ctx, sides);
-    compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, settings.minimal, &ctx);
+    init_search_context(&ctx, sides, &options);
+    compareseq(0, sides[0].kept_count, 0, sides[1].kept_count, options.minimal, &ctx);
     free_search_context(&ctx);
   }
   void run() {
@@ -107,11 +109,7 @@ sequence mutated(std::mt19937_64 &rng, sequence const &a, lin alphabet, unsigned
   return b;
 }
 
-class DiffEngine : public ::testing::Test {
- protected:
-  void SetUp() override { reset_line_settings(); }
-  void TearDown() override { reset_line_settings(); }
-};
+class DiffEngine : public ::testing::Test {};
 
 void expect_applies(class_pair const &p, std::string const &what) {
   SCOPED_TRACE(what);
@@ -127,9 +125,10 @@ TEST_F(DiffEngine, minimal_scripts_are_as_short_as_the_lcs_allows) {
     sequence b =
         round % 2 ? random_sequence(rng, rng() % 40, alphabet) : mutated(rng, a, alphabet, 30);
     for (bool heuristic : {false, true}) {
-      settings.minimal = true;
-      settings.speed_large_files = heuristic;
-      class_pair p(a, b);
+      compare_options options;
+      options.minimal = true;
+      options.speed_large_files = heuristic;
+      class_pair p(a, b, options);
       p.run();
       std::string what = "round " + std::to_string(round) + (heuristic ? " heuristic" : "");
       expect_applies(p, what);
@@ -160,9 +159,10 @@ TEST_F(DiffEngine, every_search_setting_gives_a_script_that_applies) {
     lin shortest = lin(a.size() + b.size()) - 2 * lcs_length(a, b);
     for (bool use_minimal : {false, true}) {
       for (bool heuristic : {false, true}) {
-        settings.minimal = use_minimal;
-        settings.speed_large_files = heuristic;
-        class_pair p(a, b);
+        compare_options options;
+        options.minimal = use_minimal;
+        options.speed_large_files = heuristic;
+        class_pair p(a, b, options);
         p.run();
         std::string what =
             std::string(shape.name) + (use_minimal ? " -d" : "") + (heuristic ? " -H" : "");
@@ -226,8 +226,9 @@ TEST_F(DiffEngine, placement_of_changes) {
        {{1, 1, 1, 1}}},
   };
   for (auto const &c : cases) {
-    settings.minimal = c.use_minimal;
-    class_pair p(c.a, c.b);
+    compare_options options;
+    options.minimal = c.use_minimal;
+    class_pair p(c.a, c.b, options);
     p.run();
     std::vector<expected_change> got;
     for (change_record const *r = p.script; r; r = r->link)
@@ -304,7 +305,8 @@ TEST_F(DiffEngine, cost_limit_follows_the_diagonal_count) {
     sides[0].kept_count = c.kept0;
     sides[1].kept_count = c.kept1;
     search_context ctx;
-    init_search_context(&ctx, sides);
+    compare_options const options;
+    init_search_context(&ctx, sides, &options);
     EXPECT_EQ(ctx.cost_limit, c.want) << c.kept0;
     EXPECT_EQ(ctx.forward_reach - ctx.table, c.kept1 + 1);
     EXPECT_EQ(ctx.backward_reach - ctx.table, c.kept0 + c.kept1 + 3 + c.kept1 + 1);
@@ -332,10 +334,10 @@ TEST_F(DiffEngine, ugly_inputs_give_scripts_that_apply) {
   };
   for (auto const &c : cases) {
     for (bool use_minimal : {false, true}) {
-      reset_line_settings();
-      settings.text = c.as_text;
-      settings.minimal = use_minimal;
-      loaded_pair p(c.a, c.b);
+      compare_options options;
+      options.text = c.as_text;
+      options.minimal = use_minimal;
+      loaded_pair p(c.a, c.b, options);
       ASSERT_FALSE(p.binary) << c.name;
       p.run_engine();
       expect_script_shape(p.script, p.sides[0].middle_lines, p.sides[1].middle_lines);

@@ -16,11 +16,7 @@
 
 namespace {
 
-class DiffLines : public ::testing::Test {
- protected:
-  void SetUp() override { reset_line_settings(); }
-  void TearDown() override { reset_line_settings(); }
-};
+class DiffLines : public ::testing::Test {};
 
 // Whether middle line I0 of side 0 and I1 of side 1 share a class.
 bool same_class(loaded_pair const &p, lin i0, lin i1) {
@@ -58,10 +54,10 @@ TEST_F(DiffLines, missing_final_newline) {
       {"forward ed style joins them", WS_EXACT, STYLE_FORWARD_ED, true},
   };
   for (auto const &c : cases) {
-    reset_line_settings();
-    settings.ignore_white_space = c.mode;
-    settings.output_style = c.style;
-    loaded_pair p("x\ny", "x\ny\n");
+    compare_options options;
+    options.white_space = c.mode;
+    options.ed_like = c.style == STYLE_ED || c.style == STYLE_FORWARD_ED;
+    loaded_pair p("x\ny", "x\ny\n", options);
     EXPECT_TRUE(p.sides[0].missing_newline) << c.name;
     EXPECT_FALSE(p.sides[1].missing_newline) << c.name;
     bool ed = c.style == STYLE_ED || c.style == STYLE_FORWARD_ED;
@@ -90,9 +86,9 @@ TEST_F(DiffLines, ed_styles_keep_the_appended_newline) {
       {"forward ed", STYLE_FORWARD_ED, "y\n"},
   };
   for (auto const &c : cases) {
-    reset_line_settings();
-    settings.output_style = c.style;
-    loaded_pair p("x\ny", "x\nz\n");
+    compare_options options;
+    options.ed_like = c.style == STYLE_ED || c.style == STYLE_FORWARD_ED;
+    loaded_pair p("x\ny", "x\nz\n", options);
     ASSERT_EQ(p.sides[0].middle_lines, 1) << c.name;
     EXPECT_EQ(p.line(0, 0), c.last0) << c.name;
     EXPECT_EQ(p.line(1, 0), "z\n") << c.name;
@@ -101,14 +97,15 @@ TEST_F(DiffLines, ed_styles_keep_the_appended_newline) {
 }
 
 TEST_F(DiffLines, strip_trailing_cr) {
-  settings.strip_trailing_cr = true;
+  compare_options options;
+  options.strip_trailing_cr = true;
   {
-    loaded_pair p("a\r\nb\r\nc\r", "a\nb\nc");
+    loaded_pair p("a\r\nb\r\nc\r", "a\nb\nc", options);
     EXPECT_EQ(p.sides[0].byte_count, 6u);
     EXPECT_EQ(p.sides[0].middle_lines, 0) << "CR LF equals LF, a final CR goes too";
   }
   {
-    loaded_pair p("a\rb\r\n", "ab\n");
+    loaded_pair p("a\rb\r\n", "ab\n", options);
     ASSERT_EQ(p.sides[0].middle_lines, 1);
     EXPECT_EQ(p.line(0, 0), "a\rb\n") << "a lone CR stays";
     EXPECT_FALSE(same_class(p, 0, 0));
@@ -151,10 +148,10 @@ TEST_F(DiffLines, classes_under_ignore_options) {
       {"-i -w", WS_ALL, true, "A B\n", "ab\n", true},
   };
   for (auto const &c : cases) {
-    reset_line_settings();
-    settings.ignore_white_space = c.mode;
-    settings.ignore_case = c.fold;
-    loaded_pair p("first\n" + c.a + "last\n", "first\n" + c.b + "last\n");
+    compare_options options;
+    options.white_space = c.mode;
+    options.ignore_case = c.fold;
+    loaded_pair p("first\n" + c.a + "last\n", "first\n" + c.b + "last\n", options);
     if (c.equal && p.sides[0].middle_lines == 0) continue;  // byte-equal
     ASSERT_EQ(p.sides[0].middle_lines, 1) << c.name;
     ASSERT_EQ(p.sides[1].middle_lines, 1) << c.name;
@@ -206,12 +203,12 @@ TEST_F(DiffLines, long_blank_runs_are_classified_quickly) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       alarm(10);
-      reset_line_settings();
-      settings.tabsize = c.tabs;
-      settings.ignore_white_space = c.mode;
+      compare_options options;
+      options.tabsize = c.tabs;
+      options.white_space = c.mode;
       bool equal;
       {
-        loaded_pair p("first\n" + c.a + "last\n", "first\n" + c.b + "last\n");
+        loaded_pair p("first\n" + c.a + "last\n", "first\n" + c.b + "last\n", options);
         equal = p.sides[0].middle_lines == 1 && p.sides[1].middle_lines == 1 && same_class(p, 0, 0);
       }
       _exit(equal == c.equal ? 0 : 1);
@@ -252,11 +249,11 @@ TEST_F(DiffLines, horizon_and_context_lines) {
       {"all lines recorded when common lines may print", 0, 3, false, 5, 1, -5, 5},
   };
   for (auto const &c : cases) {
-    reset_line_settings();
-    settings.horizon_lines = c.horizon;
-    settings.context = c.context;
-    settings.no_diff_means_no_output = c.no_output;
-    loaded_pair p(a, b);
+    compare_options options;
+    options.horizon_lines = c.horizon;
+    options.context = c.context;
+    options.only_hunks_shown = c.no_output;
+    loaded_pair p(a, b, options);
     for (input_file const &s : p.sides) {
       EXPECT_EQ(s.prefix_lines, c.prefix) << c.name;
       EXPECT_EQ(s.middle_lines, c.middle) << c.name;
@@ -275,8 +272,9 @@ TEST_F(DiffLines, horizon_and_context_lines) {
 }
 
 TEST_F(DiffLines, file_shorter_than_context_keeps_all_prefix_lines) {
-  settings.context = 100;
-  loaded_pair p("a\nb\nc\n", "a\nb\nd\n");
+  compare_options options;
+  options.context = 100;
+  loaded_pair p("a\nb\nc\n", "a\nb\nd\n", options);
   EXPECT_EQ(p.sides[0].prefix_lines, 2);
   EXPECT_EQ(p.sides[0].line_starts_base, -2);
   EXPECT_EQ(p.line(0, -2), "a\n");
@@ -284,10 +282,11 @@ TEST_F(DiffLines, file_shorter_than_context_keeps_all_prefix_lines) {
 }
 
 TEST_F(DiffLines, ring_of_prefix_lines_keeps_the_last_ones_in_order) {
-  settings.context = 3;
+  compare_options options;
+  options.context = 3;
   std::string common;
   for (int k = 0; k < 37; k++) common += "common " + std::to_string(k) + "\n";
-  loaded_pair p(common + "old\n", common + "new\n");
+  loaded_pair p(common + "old\n", common + "new\n", options);
   for (input_file const &s : p.sides) {
     EXPECT_EQ(s.prefix_lines, 37);
     EXPECT_EQ(s.line_starts_base, -3);
@@ -336,9 +335,9 @@ TEST_F(DiffLines, binary_test_looks_at_the_first_block_only) {
       {"two empty files", "", "", false, false},
   };
   for (auto const &c : cases) {
-    reset_line_settings();
-    settings.text = c.as_text;
-    loaded_pair p(c.a, c.b);
+    compare_options options;
+    options.text = c.as_text;
+    loaded_pair p(c.a, c.b, options);
     EXPECT_EQ(p.binary, c.binary) << c.name;
     if (!c.binary) {
       EXPECT_EQ(p.sides[0].byte_count, c.a.size() + (!c.a.empty() && c.a.back() != '\n')) << c.name;
@@ -370,7 +369,8 @@ TEST_F(DiffLines, pipe_longer_than_a_block_and_absent_side) {
   ASSERT_EQ(fstat(fds[0], &sides[0].stat), 0);
   sides[1].desc = FD_ABSENT;
   sides[1].name = "absent";
-  EXPECT_FALSE(read_files(sides, false));
+  compare_options const options;
+  EXPECT_FALSE(read_files(sides, false, &options));
   int status;
   waitpid(child, &status, 0);
   close(fds[0]);
@@ -411,7 +411,8 @@ TEST_F(DiffLines, file_that_changes_size_after_its_status) {
     write_file(name, c.later);  // same file, new contents
     sides[1].name = "absent";
     sides[1].desc = FD_ABSENT;
-    ASSERT_FALSE(read_files(sides, false)) << c.name;
+    compare_options const options;
+    ASSERT_FALSE(read_files(sides, false, &options)) << c.name;
     std::string want = c.later;
     if (!want.empty() && want.back() != '\n') want += '\n';
     EXPECT_EQ(std::string(sides[0].buffer, sides[0].byte_count), want) << c.name;
@@ -459,11 +460,11 @@ TEST_F(DiffLines, lines_differ_under_every_mode) {
       {"-E -Z text", WS_TAB_EXPANSION_AND_TRAILING, false, "a\tb\n", "a       c\n", true},
   };
   for (auto const &c : cases) {
-    reset_line_settings();
-    settings.ignore_white_space = c.mode;
-    settings.ignore_case = c.fold;
-    EXPECT_EQ(lines_differ(c.a, c.b), c.differ) << c.name;
-    EXPECT_EQ(lines_differ(c.b, c.a), c.differ) << c.name << " (swapped)";
+    compare_options options;
+    options.white_space = c.mode;
+    options.ignore_case = c.fold;
+    EXPECT_EQ(lines_differ(c.a, c.b, &options), c.differ) << c.name;
+    EXPECT_EQ(lines_differ(c.b, c.a, &options), c.differ) << c.name << " (swapped)";
   }
 }
 

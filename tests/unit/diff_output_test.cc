@@ -63,27 +63,33 @@ std::string capture(F print) {
   return result;
 }
 
+// The options of a plain `diff a b` run.
+compare_options const plain;
+
 change_record change(lin line0, lin line1, lin deleted, lin inserted) {
   return change_record{nullptr, inserted, deleted, line0, line1, false};
 }
 
 TEST(DiffPrinters, WorkedExampleInEveryFormat) {
   fixture f("a\nb\nc\nd\ne\n", "a\nx\nc\nd\ne\nf\n", {change(1, 1, 1, 1), change(5, 5, 0, 1)});
-  EXPECT_EQ(capture([&] { print_normal_script(f.sides, f.script()); }),
+  EXPECT_EQ(capture([&] { print_normal_script(f.sides, f.script(), &plain); }),
             "2c2\n< b\n---\n> x\n5a6\n> f\n");
-  EXPECT_EQ(capture([&] { print_forward_ed_script(f.sides, f.script()); }), "c2\nx\n.\na5\nf\n.\n");
-  EXPECT_EQ(capture([&] { print_rcs_script(f.sides, f.script()); }), "d2 1\na2 1\nx\na5 1\nf\n");
+  EXPECT_EQ(capture([&] { print_forward_ed_script(f.sides, f.script(), &plain); }),
+            "c2\nx\n.\na5\nf\n.\n");
+  EXPECT_EQ(capture([&] { print_rcs_script(f.sides, f.script(), &plain); }),
+            "d2 1\na2 1\nx\na5 1\nf\n");
   fixture r("a\nb\nc\nd\ne\n", "a\nx\nc\nd\ne\nf\n", {change(5, 5, 0, 1), change(1, 1, 1, 1)});
-  EXPECT_EQ(capture([&] { print_ed_script(r.sides, r.script()); }), "5a\nf\n.\n2c\nx\n.\n");
+  EXPECT_EQ(capture([&] { print_ed_script(r.sides, r.script(), &plain); }), "5a\nf\n.\n2c\nx\n.\n");
 }
 
 TEST(DiffPrinters, NumbersCountTheStrippedPrefix) {
   // 100 common lines were stripped; index 0 is line 101.
   fixture f("b\nc\n", "c\nd\n", {change(0, 0, 1, 0), change(2, 1, 0, 1)}, 100);
-  EXPECT_EQ(capture([&] { print_normal_script(f.sides, f.script()); }),
+  EXPECT_EQ(capture([&] { print_normal_script(f.sides, f.script(), &plain); }),
             "101d100\n< b\n102a102\n> d\n");
-  EXPECT_EQ(capture([&] { print_forward_ed_script(f.sides, f.script()); }), "d101\na102\nd\n.\n");
-  EXPECT_EQ(capture([&] { print_rcs_script(f.sides, f.script()); }), "d101 1\na102 1\nd\n");
+  EXPECT_EQ(capture([&] { print_forward_ed_script(f.sides, f.script(), &plain); }),
+            "d101\na102\nd\n.\n");
+  EXPECT_EQ(capture([&] { print_rcs_script(f.sides, f.script(), &plain); }), "d101 1\na102 1\nd\n");
 }
 
 TEST(DiffPrinters, NumberRanges) {
@@ -118,14 +124,15 @@ TEST(DiffPrinters, HunkKinds) {
       {"blank and real line", change(1, 1, 2, 0), true, HUNK_DELETES},
   };
   for (auto c : cases) {
-    settings.ignore_blank_lines = c.blank;
+    compare_options options;
+    options.ignore_blank_lines = c.blank;
     lin first0, last0, first1, last1;
-    EXPECT_EQ(analyze_hunk(f.sides, &c.c, &first0, &last0, &first1, &last1), c.want) << c.name;
+    EXPECT_EQ(analyze_hunk(f.sides, &c.c, &options, &first0, &last0, &first1, &last1), c.want)
+        << c.name;
     EXPECT_EQ(first0, c.c.line0) << c.name;
     EXPECT_EQ(last0, c.c.line0 + c.c.deleted - 1) << c.name;
     EXPECT_EQ(last1, c.c.line1 + c.c.inserted - 1) << c.name;
   }
-  settings = {};
 }
 
 // The regex search takes an int length. A line longer than that cannot be
@@ -144,14 +151,14 @@ TEST(DiffPrinters, LineTooLongForTheRegexIsNotIgnorable) {
   sides[0].line_starts = starts;
   sides[0].valid_lines = 1;
   sides[1] = sides[0];
-  settings = {};
-  ASSERT_EQ(re_compile_pattern("^#", 2, &settings.ignore_regexp), nullptr);
-  settings.ignore_regexp_list.pattern_text = const_cast<char *>("^#");
+  re_pattern_buffer pattern = {};
+  ASSERT_EQ(re_compile_pattern("^#", 2, &pattern), nullptr);
+  compare_options options;
+  options.ignore_regexp = &pattern;
   change_record c = change(0, 0, 1, 0);
   lin first0, last0, first1, last1;
-  EXPECT_EQ(analyze_hunk(sides, &c, &first0, &last0, &first1, &last1), HUNK_DELETES);
-  regfree(&settings.ignore_regexp);
-  settings = {};
+  EXPECT_EQ(analyze_hunk(sides, &c, &options, &first0, &last0, &first1, &last1), HUNK_DELETES);
+  regfree(&pattern);
   munmap(text, length);
 }
 

@@ -11,31 +11,29 @@
 #include <string>
 #include <vector>
 
+#include "src/diff/compare_options.h"
 #include "src/diff/diff.h"
 #include "src/diff/input/input.h"
 #include "src/diff/input/mapping.h"
-#include "src/diff/tree/pairing.h"
 #include "src/diff/pair/two_files.h"
+#include "src/diff/tree/pairing.h"
 #include "tests/support/files.h"
 
-// Puts every setting the input, line and engine stages read back to the
-// values of a plain `diff a b` run.
-inline void reset_line_settings() {
-  settings = {};
-  settings.output_style = STYLE_NORMAL;
-  settings.tabsize = 8;
-  settings.no_diff_means_no_output = true;
-}
-
-// A pair read from two scratch files (or the same file twice).
+// A pair read from two scratch files (or the same file twice) with OPTIONS,
+// by default those of a plain `diff a b` run.
 struct loaded_pair {
   scratch_dir dir;
+  compare_options options;
   input_file sides[2] = {};
   bool binary = false;
   char *flag_block = nullptr;
   change_record *script = nullptr;
 
-  loaded_pair(std::string const &a, std::string const &b, bool same_file = false) {
+  loaded_pair(std::string const &a, std::string const &b, bool same_file = false)
+      : loaded_pair(a, b, compare_options{}, same_file) {}
+  loaded_pair(std::string const &a, std::string const &b, compare_options const &with,
+              bool same_file = false)
+      : options(with) {
     std::string names[2] = {dir.write("a", a), same_file ? dir / "a" : dir.write("b", b)};
     for (int f = 0; f < 2; f++) {
       input_file &s = sides[f];
@@ -43,7 +41,7 @@ struct loaded_pair {
       s.desc = same_file && f == 1 ? sides[0].desc : open(names[f].c_str(), O_RDONLY);
       if (s.desc < 0 || fstat(s.desc, &s.stat) != 0) ADD_FAILURE() << "cannot open " << names[f];
     }
-    binary = read_files(sides, false);
+    binary = read_files(sides, false, &options);
   }
   loaded_pair(loaded_pair const &) = delete;
   loaded_pair &operator=(loaded_pair const &) = delete;
@@ -87,7 +85,7 @@ struct loaded_pair {
   }
 
   // The engine as the two-file run drives it.
-  void run_engine() { script = ::run_engine(sides, false, &flag_block); }
+  void run_engine() { script = ::run_engine(sides, &options, false, &flag_block); }
 };
 
 // Applies SCRIPT (increasing order) to OLD; INSERTED supplies side 1's lines.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "lib/system.h"
+#include "src/diff/compare_options.h"
 #include "src/diff/tree/exclude.h"
 
 // Widths and tab sizes above this are refused: the side-by-side column
@@ -27,16 +28,6 @@ enum output_style_value {
   STYLE_SIDE_BY_SIDE = 8,  // -y, --side-by-side, --sidemerge-merge-assist
 };
 
-// The order matters: options compare against WS_CHANGE.
-enum white_space_mode {
-  WS_EXACT = 0,                       // white space is significant
-  WS_TAB_EXPANSION = 1,               // -E
-  WS_TRAILING = 2,                    // -Z
-  WS_TAB_EXPANSION_AND_TRAILING = 3,  // -E -Z
-  WS_CHANGE = 4,                      // -b
-  WS_ALL = 5,                         // -w
-};
-
 // The joined -I or -F/-p patterns and the compiled pattern they fill.
 struct regexp_list {
   char *pattern_text;           // patterns joined by "\\|", NUL ended; null while empty
@@ -50,15 +41,7 @@ struct regexp_list {
 enum color_when_value {
   COLOR_NEVER = 0,   // --color=never, default
   COLOR_ALWAYS = 1,  // --color=always
-  COLOR_AUTO = 2,    // --color, --color=auto: standard output is a terminal, NO_COLOR unset or empty
-};
-
-// How the engine chooses the lines that match.
-enum diff_algorithm_value {
-  ALGORITHM_MYERS = 0,      // the default search
-  ALGORITHM_MINIMAL = 1,    // a shortest script, as -d finds
-  ALGORITHM_PATIENCE = 2,   // anchored on lines unique on both sides
-  ALGORITHM_HISTOGRAM = 3,  // anchored on the least repeated common lines
+  COLOR_AUTO = 2,  // --color, --color=auto: standard output is a terminal, NO_COLOR unset or empty
 };
 
 // How changed lines are shown word by word (--word-diff, --color-words).
@@ -79,14 +62,14 @@ struct diff_settings {
   uint64_t tabsize = 0;          // tab stop distance; --tabsize, default 8; 1 to MAX_COLUMNS
   lin sidemerge_half_width = 0;  // side by side: width of each half column (derived)
   lin sidemerge_column2_offset = 0;  // side by side: column of the right half (derived)
-  white_space_mode ignore_white_space = WS_EXACT;  // -E -Z -b -w
-  bool ignore_case = false;                        // -i
-  bool ignore_blank_lines = false;                 // -B
-  bool strip_trailing_cr = false;                  // --strip-trailing-cr
-  bool text = false;                               // -a: never binary
-  bool brief = false;                              // -q
-  bool minimal = false;                            // -d: minimal edit script
-  bool speed_large_files = false;                  // -H: engine heuristic
+  white_space_mode ignore_white_space = WS_EXACT;         // -E -Z -b -w
+  bool ignore_case = false;                               // -i
+  bool ignore_blank_lines = false;                        // -B
+  bool strip_trailing_cr = false;                         // --strip-trailing-cr
+  bool text = false;                                      // -a: never binary
+  bool brief = false;                                     // -q
+  bool minimal = false;                                   // -d: minimal edit script
+  bool speed_large_files = false;                         // -H: engine heuristic
   diff_algorithm_value diff_algorithm = ALGORITHM_MYERS;  // --diff-algorithm
   bool expand_tabs = false;                        // -t
   bool initial_tab = false;                        // -T
@@ -103,20 +86,20 @@ struct diff_settings {
   word_diff_mode word_diff = WORD_DIFF_NONE;  // --word-diff[=MODE], --color-words
   char const *word_regex_text = nullptr;      // what a word is; --word-diff-regex, --color-words=RE
   re_pattern_buffer word_regex = {};          // word_regex_text compiled (derived)
-  bool no_dereference_symlinks = false;            // --no-dereference
-  bool ignore_file_name_case = false;              // --[no-]ignore-file-name-case
-  char const *file_label[2] = {};                  // -L, --label: shown instead of names
-  char const *starting_file = nullptr;             // -S: first directory entry compared
-  exclude *excluded = nullptr;                     // -x, -X: names left out of directory walks
-  char const *time_format = nullptr;       // header time format (derived from style and LC_TIME)
-  char const *line_format[3] = {};         // unchanged, old, new line formats
-  char const *group_format[4] = {};        // unchanged, old, new, changed group formats
-  re_pattern_buffer function_regexp = {};  // -F, -p: function-line pattern
-  re_pattern_buffer ignore_regexp = {};    // -I: ignorable-line pattern
-  regexp_list function_regexp_list = {};   // the -F/-p patterns
-  regexp_list ignore_regexp_list = {};     // the -I patterns
-  char *switch_string = nullptr;           // the option words, shell-quoted (derived)
-  bool no_diff_means_no_output = false;    // identical files print nothing (derived)
+  bool no_dereference_symlinks = false;       // --no-dereference
+  bool ignore_file_name_case = false;         // --[no-]ignore-file-name-case
+  char const *file_label[2] = {};             // -L, --label: shown instead of names
+  char const *starting_file = nullptr;        // -S: first directory entry compared
+  exclude *excluded = nullptr;                // -x, -X: names left out of directory walks
+  char const *time_format = nullptr;          // header time format (derived from style and LC_TIME)
+  char const *line_format[3] = {};            // unchanged, old, new line formats
+  char const *group_format[4] = {};           // unchanged, old, new, changed group formats
+  re_pattern_buffer function_regexp = {};     // -F, -p: function-line pattern
+  re_pattern_buffer ignore_regexp = {};       // -I: ignorable-line pattern
+  regexp_list function_regexp_list = {};      // the -F/-p patterns
+  regexp_list ignore_regexp_list = {};        // the -I patterns
+  char *switch_string = nullptr;              // the option words, shell-quoted (derived)
+  bool no_diff_means_no_output = false;       // identical files print nothing (derived)
   bool files_can_be_treated_as_binary = false;  // bytes can settle the answer (derived)
   bool new_file = false;                        // -N: absent files are empty
   bool unidirectional_new_file = false;         // -P: absent first files are empty

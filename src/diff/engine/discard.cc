@@ -81,16 +81,16 @@ void settle_marks(char *marks, lin end) {
 
 // REQUIRES: the change flags are all zero.
 template <typename number>
-void discard_lines(input_file sides[2]) {
+void discard_lines(input_file sides[2], compare_options const *options) {
   lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
   number const *line_class[2] = {static_cast<number const *>(sides[0].line_class),
                                  static_cast<number const *>(sides[1].line_class)};
   // A minimal search keeps every line; the anchored searches take out only
   // the lines that can match nothing, which every script changes.
-  bool keep_all = (settings.minimal && settings.diff_algorithm == ALGORITHM_MYERS) ||
-                  settings.diff_algorithm == ALGORITHM_MINIMAL;
-  bool absent_only = settings.diff_algorithm == ALGORITHM_PATIENCE ||
-                     settings.diff_algorithm == ALGORITHM_HISTOGRAM;
+  bool keep_all = (options->minimal && options->algorithm == ALGORITHM_MYERS) ||
+                  options->algorithm == ALGORITHM_MINIMAL;
+  bool absent_only =
+      options->algorithm == ALGORITHM_PATIENCE || options->algorithm == ALGORITHM_HISTOGRAM;
   if (!keep_all) {
     lin classes = sides[0].class_count;
     number *counts = static_cast<number *>(xcalloc(2 * classes, sizeof *counts));
@@ -107,9 +107,7 @@ void discard_lines(input_file sides[2]) {
       lin many = too_many_matches(sides[f].middle_lines);
       for (lin i = 0; i < sides[f].middle_lines; i++) {
         lin matches = other[line_class[f][i]];
-        marks[i] = matches == 0                  ? DISCARD
-                   : matches > many && !absent_only ? PROVISIONAL
-                                                    : KEEP;
+        marks[i] = matches == 0 ? DISCARD : matches > many && !absent_only ? PROVISIONAL : KEEP;
       }
     }
     // Freed before the kept table is made, so that the two are never held
@@ -139,9 +137,9 @@ void discard_lines(input_file sides[2]) {
 
 }  // namespace
 
-void discard_confusing_lines(input_file sides[2]) {
+void discard_confusing_lines(input_file sides[2], compare_options const *options) {
   if (sides[0].narrow_classes)
-    discard_lines<narrow_class>(sides);
+    discard_lines<narrow_class>(sides, options);
   else
-    discard_lines<lin>(sides);
+    discard_lines<lin>(sides, options);
 }

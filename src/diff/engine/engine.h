@@ -2,6 +2,7 @@
 // and the edit script (script.cc).
 #pragma once
 
+#include "src/diff/compare_options.h"
 #include "src/diff/diff.h"
 
 struct search_context {
@@ -19,8 +20,9 @@ struct search_context {
   char *new_kept_changed;
   input_file *sides;  // the pair, whose change_flags mark the discarded lines
 };
-void discard_confusing_lines(input_file sides[2]);
-void init_search_context(search_context *ctx, input_file sides[2]);
+// Without minimal, lines that cannot match are taken out of the search.
+void discard_confusing_lines(input_file sides[2], compare_options const *options);
+void init_search_context(search_context *ctx, input_file sides[2], compare_options const *options);
 void free_search_context(search_context *ctx);
 // Searches the kept ranges old[xoff, xlim) and new[yoff, ylim) and marks
 // their changed elements; carry_search_result then flags the lines.

@@ -208,7 +208,7 @@ struct search_range {
 
 }  // namespace
 
-void init_search_context(search_context *ctx, input_file sides[2]) {
+void init_search_context(search_context *ctx, input_file sides[2], compare_options const *options) {
   lin k0 = sides[0].kept_count, k1 = sides[1].kept_count;
   lin diagonals = k0 + k1 + 3;
   ctx->table = static_cast<lin *>(xnmalloc(2 * diagonals, sizeof(lin)));
@@ -220,7 +220,7 @@ void init_search_context(search_context *ctx, input_file sides[2]) {
   ctx->old_kept_changed = static_cast<char *>(zalloc(static_cast<size_t>(k0 + k1 + 1)));
   ctx->new_kept_changed = ctx->old_kept_changed + k0;
   ctx->sides = sides;
-  ctx->use_heuristic = settings.speed_large_files;
+  ctx->use_heuristic = options->speed_large_files;
   // The power of two between the square root of the diagonal count and
   // twice it.
   lin limit = 1;

@@ -2,15 +2,17 @@
 // shown with up to `context` unchanged lines around it. Context hunks list
 // the old lines ("!", "-") and then the new ("!", "+"); unified hunks
 // interleave "-" and "+" lines between " " lines under one "@@" range line.
+#include "src/diff/formats/format_context.h"
+
 #include <cctype>
 #include <cinttypes>
 #include <climits>
 
-#include "src/diff/output/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats/format_context.h"
 #include "src/diff/formats/format_words.h"
 #include "src/diff/formats/formats.h"
+#include "src/diff/output/color.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/output.h"
 
@@ -18,27 +20,23 @@ namespace {
 
 constexpr lin lin_max = INT64_MAX;
 
-// The -p/-F pattern and the -I pattern exist once one was given.
+// The -p/-F pattern exists once one was given.
 bool function_regexp_present() {
   return settings.function_regexp_list.pattern_text != nullptr &&
          settings.function_regexp.buffer != nullptr;
 }
-bool ignore_regexp_present() {
-  return settings.ignore_regexp_list.pattern_text != nullptr &&
-         settings.ignore_regexp.buffer != nullptr;
-}
 
-// Widens [*first, *last] of FILE by `context` lines, clamped to the
-// recorded lines. Written so that a huge context cannot overflow.
-void widen_range(input_file const *file, lin *first, lin *last) {
+// Widens [*first, *last] of FILE by CONTEXT lines, clamped to the recorded
+// lines. Written so that a huge context cannot overflow.
+void widen_range(input_file const *file, lin context, lin *first, lin *last) {
   lin lowest = -file->prefix_lines;
-  *first = *first - lowest <= settings.context ? lowest : *first - settings.context;
-  *last = *last < file->valid_lines - settings.context ? *last + settings.context
-                                                       : file->valid_lines - 1;
+  *first = *first - lowest <= context ? lowest : *first - context;
+  *last = *last < file->valid_lines - context ? *last + context : file->valid_lines - 1;
 }
 
 // What the printer carries from one hunk to the next.
 struct context_printer {
+  compare_options const *options;
   bool unified;
   // Where the last function-line search began, and the line it last found
   // (lin_max: none yet).
@@ -46,23 +44,25 @@ struct context_printer {
   lin last_match;
 };
 
-void mark_ignorable(input_file const sides[2], change_record *script) {
+void mark_ignorable(input_file const sides[2], change_record *script,
+                    compare_options const *options) {
   while (script) {
     change_record *next = script->link;
     lin first0, last0, first1, last1;
     script->link = nullptr;
-    script->ignore = !analyze_hunk(sides, script, &first0, &last0, &first1, &last1);
+    script->ignore = !analyze_hunk(sides, script, options, &first0, &last0, &first1, &last1);
     script->link = next;
     script = next;
   }
 }
 
-change_record *find_hunk(void *, change_record *start) {
+change_record *find_hunk(void *state, change_record *start) {
+  lin const context = static_cast<context_printer *>(state)->options->context;
   // Two changes share a hunk when their context regions touch: a gap of at
   // most 2 * context lines. Beyond 2^62 the doubling would overflow, and
   // every gap is below the cap anyway.
-  lin threshold = settings.context > INT64_MAX / 2 ? lin_max : 2 * settings.context + 1;
-  lin ignorable_threshold = settings.context;
+  lin threshold = context > INT64_MAX / 2 ? lin_max : 2 * context + 1;
+  lin ignorable_threshold = context;
   change_record *current = start;
   for (;;) {
     lin top0 = current->line0 + current->deleted;
@@ -135,10 +135,10 @@ void print_unidiff_number_range(input_file const *file, lin a, lin b) {
 // Returns the hunk kind; 0 means nothing is to be printed.
 int prepare_hunk(context_printer *printer, input_file const sides[2], change_record *hunk,
                  lin *first0, lin *last0, lin *first1, lin *last1, char const **function) {
-  int kind = analyze_hunk(sides, hunk, first0, last0, first1, last1);
+  int kind = analyze_hunk(sides, hunk, printer->options, first0, last0, first1, last1);
   if (!kind) return 0;
-  widen_range(&sides[0], first0, last0);
-  widen_range(&sides[1], first1, last1);
+  widen_range(&sides[0], printer->options->context, first0, last0);
+  widen_range(&sides[1], printer->options->context, first1, last1);
   *function =
       function_regexp_present() ? find_function(printer, sides[0].line_starts, *first0) : nullptr;
   if (begin_output()) print_context_header(sides, printer->unified);
@@ -223,7 +223,8 @@ void print_unidiff_hunk(void *state, input_file const sides[2], change_record *h
   if (function) print_context_function(out, function);
   putc_unlocked('\n', out);
   if (settings.word_diff) {
-    print_word_diff_lines(sides, hunk, first0, last0, first1, last1);
+    print_word_diff_lines(sides, hunk, static_cast<context_printer *>(state)->options, first0,
+                          last0, first1, last1);
     return;
   }
 
@@ -258,13 +259,14 @@ void print_unidiff_hunk(void *state, input_file const sides[2], change_record *h
 
 }  // namespace
 
-void print_context_script(input_file const sides[2], change_record *script, bool unified) {
-  if (settings.ignore_blank_lines || ignore_regexp_present()) {
-    mark_ignorable(sides, script);
+void print_context_script(input_file const sides[2], change_record *script, bool unified,
+                          compare_options const *options) {
+  if (hunks_can_be_ignored(options)) {
+    mark_ignorable(sides, script, options);
   } else {
     for (change_record *e = script; e; e = e->link) e->ignore = false;
   }
-  context_printer printer = {unified, -sides[0].prefix_lines, lin_max};
+  context_printer printer = {options, unified, -sides[0].prefix_lines, lin_max};
   print_script(sides, script, find_hunk, unified ? print_unidiff_hunk : print_context_hunk,
                &printer);
 }

@@ -77,6 +77,7 @@ static void format_ifdef(input_file const sides[2], char const *format, lin beg0
 
 // What the printer carries from one hunk to the next.
 struct ifdef_printer {
+  compare_options const *options;
   // The first line of each file not yet printed.
   lin next_line0;
   lin next_line1;
@@ -87,7 +88,7 @@ struct ifdef_printer {
 static void print_ifdef_hunk(void *state, input_file const sides[2], change_record *hunk) {
   ifdef_printer *printer = static_cast<ifdef_printer *>(state);
   lin first0, last0, first1, last1;
-  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
+  int kind = analyze_hunk(sides, hunk, printer->options, &first0, &last0, &first1, &last1);
   if (!kind) return;
   begin_output();
   if (printer->next_line0 < first0 || printer->next_line1 < first1)
@@ -100,9 +101,10 @@ static void print_ifdef_hunk(void *state, input_file const sides[2], change_reco
 
 // REQUIRES: every line of the common prefix is in the line tables whenever
 // the unchanged templates can print lines.
-void print_ifdef_script(input_file const sides[2], change_record *script) {
+void print_ifdef_script(input_file const sides[2], change_record *script,
+                        compare_options const *options) {
   // The common prefix has the same length in both files.
-  ifdef_printer printer = {-sides[0].prefix_lines, -sides[0].prefix_lines};
+  ifdef_printer printer = {options, -sides[0].prefix_lines, -sides[0].prefix_lines};
   print_script(sides, script, find_change, print_ifdef_hunk, &printer);
   if (printer.next_line0 < sides[0].valid_lines || printer.next_line1 < sides[1].valid_lines) {
     begin_output();

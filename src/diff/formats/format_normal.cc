@@ -4,15 +4,21 @@
 // and RCS ("d3 2", "a4 1" numbered against the original file).
 #include <cinttypes>
 
-#include "src/diff/output/color.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats/formats.h"
+#include "src/diff/output/color.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/output.h"
 
-static void print_normal_hunk(void *, input_file const sides[2], change_record *hunk) {
+// The four printers carry nothing from hunk to hunk but the options.
+struct normal_printer {
+  compare_options const *options;
+};
+
+static void print_normal_hunk(void *state, input_file const sides[2], change_record *hunk) {
+  compare_options const *options = static_cast<normal_printer *>(state)->options;
   lin first0, last0, first1, last1;
-  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
+  int kind = analyze_hunk(sides, hunk, options, &first0, &last0, &first1, &last1);
   if (!kind) return;
   begin_output();
 
@@ -32,8 +38,10 @@ static void print_normal_hunk(void *, input_file const sides[2], change_record *
       print_1_colored_line(COLOR_ADDED, ">", &sides[1].line_starts[i]);
 }
 
-void print_normal_script(input_file const sides[2], change_record *script) {
-  print_script(sides, script, find_change, print_normal_hunk, nullptr);
+void print_normal_script(input_file const sides[2], change_record *script,
+                         compare_options const *options) {
+  normal_printer printer = {options};
+  print_script(sides, script, find_change, print_normal_hunk, &printer);
 }
 
 // A line that is one dot would end ed's input mode, so it is written as
@@ -42,9 +50,10 @@ static bool is_lone_dot(char const *const *line) {
   return line[1] - line[0] == 2 && line[0][0] == '.' && line[0][1] == '\n';
 }
 
-static void print_ed_hunk(void *, input_file const sides[2], change_record *hunk) {
+static void print_ed_hunk(void *state, input_file const sides[2], change_record *hunk) {
+  compare_options const *options = static_cast<normal_printer *>(state)->options;
   lin first0, last0, first1, last1;
-  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
+  int kind = analyze_hunk(sides, hunk, options, &first0, &last0, &first1, &last1);
   if (!kind) return;
   begin_output();
 
@@ -70,13 +79,16 @@ static void print_ed_hunk(void *, input_file const sides[2], change_record *hunk
   if (inserting) fputs_unlocked(".\n", outfile);
 }
 
-void print_ed_script(input_file const sides[2], change_record *script) {
-  print_script(sides, script, find_reverse_change, print_ed_hunk, nullptr);
+void print_ed_script(input_file const sides[2], change_record *script,
+                     compare_options const *options) {
+  normal_printer printer = {options};
+  print_script(sides, script, find_reverse_change, print_ed_hunk, &printer);
 }
 
-static void print_forward_ed_hunk(void *, input_file const sides[2], change_record *hunk) {
+static void print_forward_ed_hunk(void *state, input_file const sides[2], change_record *hunk) {
+  compare_options const *options = static_cast<normal_printer *>(state)->options;
   lin first0, last0, first1, last1;
-  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
+  int kind = analyze_hunk(sides, hunk, options, &first0, &last0, &first1, &last1);
   if (!kind) return;
   begin_output();
 
@@ -89,13 +101,16 @@ static void print_forward_ed_hunk(void *, input_file const sides[2], change_reco
   fputs_unlocked(".\n", outfile);
 }
 
-void print_forward_ed_script(input_file const sides[2], change_record *script) {
-  print_script(sides, script, find_change, print_forward_ed_hunk, nullptr);
+void print_forward_ed_script(input_file const sides[2], change_record *script,
+                             compare_options const *options) {
+  normal_printer printer = {options};
+  print_script(sides, script, find_change, print_forward_ed_hunk, &printer);
 }
 
-static void print_rcs_hunk(void *, input_file const sides[2], change_record *hunk) {
+static void print_rcs_hunk(void *state, input_file const sides[2], change_record *hunk) {
+  compare_options const *options = static_cast<normal_printer *>(state)->options;
   lin first0, last0, first1, last1;
-  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
+  int kind = analyze_hunk(sides, hunk, options, &first0, &last0, &first1, &last1);
   if (!kind) return;
   begin_output();
 
@@ -111,6 +126,8 @@ static void print_rcs_hunk(void *, input_file const sides[2], change_record *hun
   }
 }
 
-void print_rcs_script(input_file const sides[2], change_record *script) {
-  print_script(sides, script, find_change, print_rcs_hunk, nullptr);
+void print_rcs_script(input_file const sides[2], change_record *script,
+                      compare_options const *options) {
+  normal_printer printer = {options};
+  print_script(sides, script, find_change, print_rcs_hunk, &printer);
 }

@@ -4,18 +4,20 @@
 // an unchanged pair). With merge assist each run is introduced by "iA,B"
 // (unchanged) or "cA,B" (changed), the lines of each file it covers; the
 // rows that follow number max(A, B).
+#include "src/diff/formats/format_side.h"
+
 #include <cinttypes>
 
-#include "src/diff/output/color.h"
 #include "src/diff/diff.h"
-#include "src/diff/formats/format_side.h"
 #include "src/diff/formats/formats.h"
+#include "src/diff/output/color.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/output/output.h"
 
 // What the printer carries from one hunk to the next.
 struct side_printer {
+  compare_options const *options;
   // The first line of each side not yet printed.
   lin next0;
   lin next1;
@@ -131,7 +133,7 @@ static void print_sidemerge_common_lines(side_printer *printer, input_file const
 static void print_sidemerge_hunk(void *state, input_file const sides[2], change_record *hunk) {
   side_printer *printer = static_cast<side_printer *>(state);
   lin first0, last0, first1, last1;
-  int kind = analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1);
+  int kind = analyze_hunk(sides, hunk, printer->options, &first0, &last0, &first1, &last1);
   // An ignorable hunk stays part of the unchanged run around it.
   if (!kind) return;
 
@@ -159,10 +161,11 @@ static void print_sidemerge_hunk(void *state, input_file const sides[2], change_
   printer->next1 = last1 + 1;
 }
 
-void print_sidemerge_script(input_file const sides[2], change_record *script) {
+void print_sidemerge_script(input_file const sides[2], change_record *script,
+                            compare_options const *options) {
   // Printed even when nothing differs: every line is shown.
   begin_output();
-  side_printer printer = {-sides[0].prefix_lines, -sides[0].prefix_lines, false};
+  side_printer printer = {options, -sides[0].prefix_lines, -sides[0].prefix_lines, false};
   print_script(sides, script, find_change, print_sidemerge_hunk, &printer);
   print_sidemerge_common_lines(&printer, sides, sides[0].valid_lines, sides[1].valid_lines);
   // The pair ends inside its last row; what the run prints next must not.

@@ -18,7 +18,8 @@ enum run_kind { RUN_SAME = 0, RUN_OLD = 1, RUN_NEW = 2 };
 struct word_writer {
   FILE *out;
   word_diff_mode mode;
-  bool at_line_start;  // nothing of the change's text is yet on the line
+  compare_options const *options;  // the search the words are compared by
+  bool at_line_start;              // nothing of the change's text is yet on the line
 };
 
 void put_run_open(word_writer *w, run_kind kind) {
@@ -76,11 +77,11 @@ void print_word_change(word_writer *w, char const *old_begin, char const *old_en
     word_list old_words = {}, new_words = {};
     split_words(old_begin, old_end, regex, &old_words);
     split_words(new_begin, new_end, regex, &new_words);
-    change_record *script = compare_words(&old_words, &new_words);
+    change_record *script = compare_words(&old_words, &new_words, w->options);
     char const *done = new_begin;
     for (change_record *e = script; e; e = e->link) {
       // An insertion point is the end of the word before it.
-      char const *added_begin = e->inserted   ? new_words.words[e->line1].begin
+      char const *added_begin = e->inserted    ? new_words.words[e->line1].begin
                                 : e->line1 > 0 ? new_words.words[e->line1 - 1].end
                                                : new_begin;
       char const *added_end =
@@ -112,9 +113,10 @@ void print_unchanged_line(word_writer *w, char const *const *line) {
 
 }  // namespace
 
-void print_word_diff_lines(input_file const sides[2], change_record *hunk, lin first0, lin last0,
-                           lin first1, lin last1) {
-  word_writer w = {outfile, settings.word_diff, true};
+void print_word_diff_lines(input_file const sides[2], change_record *hunk,
+                           compare_options const *options, lin first0, lin last0, lin first1,
+                           lin last1) {
+  word_writer w = {outfile, settings.word_diff, options, true};
   char const *const *lines0 = sides[0].line_starts;
   char const *const *lines1 = sides[1].line_starts;
   change_record *next = hunk;

@@ -3,19 +3,27 @@
 // of its own, handed to its callbacks by print_script (hunks.h).
 #pragma once
 
+#include "src/diff/compare_options.h"
 #include "src/diff/diff.h"
 
 // ---- format_normal.cc: normal, ed, forward ed and RCS
-void print_normal_script(input_file const sides[2], change_record *script);
-void print_ed_script(input_file const sides[2], change_record *script);
-void print_forward_ed_script(input_file const sides[2], change_record *script);
-void print_rcs_script(input_file const sides[2], change_record *script);
+void print_normal_script(input_file const sides[2], change_record *script,
+                         compare_options const *options);
+void print_ed_script(input_file const sides[2], change_record *script,
+                     compare_options const *options);
+void print_forward_ed_script(input_file const sides[2], change_record *script,
+                             compare_options const *options);
+void print_rcs_script(input_file const sides[2], change_record *script,
+                      compare_options const *options);
 
 // ---- format_context.cc: context and unified
-void print_context_script(input_file const sides[2], change_record *script, bool unified);
+void print_context_script(input_file const sides[2], change_record *script, bool unified,
+                          compare_options const *options);
 
 // ---- format_ifdef.cc: group and line formats
-void print_ifdef_script(input_file const sides[2], change_record *script);
+void print_ifdef_script(input_file const sides[2], change_record *script,
+                        compare_options const *options);
 
 // ---- format_side.cc: side by side and the merge-assist stream
-void print_sidemerge_script(input_file const sides[2], change_record *script);
+void print_sidemerge_script(input_file const sides[2], change_record *script,
+                            compare_options const *options);

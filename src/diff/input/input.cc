@@ -116,12 +116,6 @@ void slurp(input_file *file) {
   resize_buffer(file, (file->byte_count + 16) & ~static_cast<size_t>(7));
 }
 
-// Whether two files of equal contents would make the line comparison print
-// nothing at all: then comparing bytes can settle such a pair.
-static bool equal_files_print_nothing() {
-  return settings.brief || settings.no_diff_means_no_output;
-}
-
 // Whether SIDES are two regular files known to be of one size: compared
 // byte by byte first, they may turn out equal without any line work.
 static bool worth_comparing_bytes_first(input_file const sides[2]) {
@@ -134,8 +128,9 @@ bool unreadable(input_file const sides[2]) {
   return sides[0].read_error || sides[1].read_error;
 }
 
-static pair_reading read_sides(input_file sides[2], bool pretend_binary, bool settle_equal) {
-  bool skip = settings.text || pretend_binary;
+static pair_reading read_sides(input_file sides[2], bool pretend_binary, bool settle_equal,
+                               compare_options const *options) {
+  bool skip = options->text || pretend_binary;
   // Side 0 always gets its first buffer: the byte comparison reads on
   // from it.
   bool binary = sip(&sides[0], skip) || pretend_binary;
@@ -149,7 +144,7 @@ static pair_reading read_sides(input_file sides[2], bool pretend_binary, bool se
   }
   if (unreadable(sides)) return PAIR_UNREADABLE;
   if (binary) return PAIR_BINARY;
-  if (settle_equal && equal_files_print_nothing() && worth_comparing_bytes_first(sides)) {
+  if (settle_equal && worth_comparing_bytes_first(sides)) {
     // Large files are mapped, not read, so that equal ones cost a window
     // of memory each; small ones are read whole, as the lines need them.
     slurp(&sides[0]);
@@ -165,14 +160,15 @@ static pair_reading read_sides(input_file sides[2], bool pretend_binary, bool se
     if (sides[1].desc != sides[0].desc) slurp(&sides[1]);
     if (unreadable(sides)) return PAIR_UNREADABLE;
   }
-  read_lines(sides);
+  read_lines(sides, options);
   return PAIR_TEXT;
 }
 
-bool read_files(input_file sides[2], bool pretend_binary) {
-  return read_sides(sides, pretend_binary, false) == PAIR_BINARY;
+bool read_files(input_file sides[2], bool pretend_binary, compare_options const *options) {
+  return read_sides(sides, pretend_binary, false, options) == PAIR_BINARY;
 }
 
-pair_reading read_pair(input_file sides[2], bool pretend_binary) {
-  return read_sides(sides, pretend_binary, true);
+pair_reading read_pair(input_file sides[2], bool pretend_binary, bool settle_equal,
+                       compare_options const *options) {
+  return read_sides(sides, pretend_binary, settle_equal, options);
 }

@@ -32,6 +32,7 @@ struct class_table {
   int bucket_bits;    // the bucket is the top bucket_bits bits of the hash
   input_file *sides;  // the pair, for the first lines of classes
   lin side1_base;     // line numbers from here on are side 1's
+  compare_options const *options;
   char const *const *first_line_entry(index number) const {
     lin n = static_cast<lin>(number);
     return n < side1_base ? &sides[0].line_starts[n] : &sides[1].line_starts[n - side1_base];
@@ -40,10 +41,11 @@ struct class_table {
 };
 
 // One hasher per white-space mode; each reads a line at P, leaves P past
-// its newline and returns the hash. FOLD maps letters to lower case.
+// its newline and returns the hash. FOLD maps letters to lower case; the
+// tab size matters only where tabs are expanded.
 template <bool fold>
 struct exact_hash {
-  static uint64_t hash(char const *&p, byte_tables const &t) {
+  static uint64_t hash(char const *&p, byte_tables const &t, uint64_t) {
     if (!fold) return hash_exact_line(p);
     unsigned char const *s = reinterpret_cast<unsigned char const *>(p);
     byte_hash b;
@@ -55,7 +57,7 @@ struct exact_hash {
 
 template <bool fold>
 struct all_space_hash {
-  static uint64_t hash(char const *&p, byte_tables const &t) {
+  static uint64_t hash(char const *&p, byte_tables const &t, uint64_t) {
     unsigned char const *s = reinterpret_cast<unsigned char const *>(p);
     byte_hash b;
     for (unsigned char c; (c = *s++) != '\n';)
@@ -67,7 +69,7 @@ struct all_space_hash {
 
 template <bool fold>
 struct space_change_hash {
-  static uint64_t hash(char const *&p, byte_tables const &t) {
+  static uint64_t hash(char const *&p, byte_tables const &t, uint64_t) {
     unsigned char const *s = reinterpret_cast<unsigned char const *>(p);
     byte_hash b;
     for (;;) {
@@ -90,7 +92,7 @@ constexpr uint64_t WIDE_BLANK_RUN = 256;
 
 template <bool expand, bool trailing, bool fold>
 struct column_hash {
-  static uint64_t hash(char const *&p, byte_tables const &t) {
+  static uint64_t hash(char const *&p, byte_tables const &t, uint64_t tabsize) {
     unsigned char const *s = reinterpret_cast<unsigned char const *>(p);
     // Bytes before this one are known to be followed by a non-space byte,
     // so each run is scanned once, not once per byte.
@@ -128,7 +130,7 @@ struct column_hash {
           // costs no more than a small one.
           uint64_t width = 0;
           for (s--; *s == ' ' || *s == '\t'; s++) {
-            uint64_t n = *s == ' ' ? 1 : settings.tabsize - column % settings.tabsize;
+            uint64_t n = *s == ' ' ? 1 : tabsize - column % tabsize;
             column = column + n < column ? 0 : column + n;
             width += n;
           }
@@ -185,15 +187,17 @@ struct pending_line {
 template <typename index, typename hasher>
 void hash_middle_lines(class_table<index> &table, input_file *file, lin first_number) {
   byte_tables const &t = locale_bytes();
+  compare_options const *options = table.options;
+  uint64_t const tabsize = options->tabsize;
   char const *p = file->prefix_end, *end = file->suffix_begin;
   char const *data_end = file->buffer + file->byte_count;
   bool incomplete_apart =
-      file->missing_newline && !ed_like_style() &&
-      (settings.ignore_white_space == WS_EXACT || settings.ignore_white_space == WS_TAB_EXPANSION);
+      file->missing_newline && !options->ed_like &&
+      (options->white_space == WS_EXACT || options->white_space == WS_TAB_EXPANSION);
   // Lines of other lengths can equal this one only when white space is
   // ignored; letter case alone keeps the lengths equal.
-  bool check_other_length = settings.ignore_white_space != WS_EXACT;
-  bool check_same_length = settings.ignore_case;
+  bool check_other_length = options->white_space != WS_EXACT;
+  bool check_same_length = options->ignore_case;
   int const shift = 64 - table.bucket_bits;
   lin i = 0;
   pending_line<index> batch[BATCH];
@@ -202,7 +206,7 @@ void hash_middle_lines(class_table<index> &table, input_file *file, lin first_nu
     for (; n < BATCH && p < end; n++) {
       pending_line<index> &l = batch[n];
       l.start = p;
-      l.hash = hasher::hash(p, t);
+      l.hash = hasher::hash(p, t, tabsize);
       l.bucket =
           incomplete_apart && p == data_end ? table.buckets - 1 : table.buckets + (l.hash >> shift);
       __builtin_prefetch(l.bucket);
@@ -233,9 +237,9 @@ void hash_middle_lines(class_table<index> &table, input_file *file, lin first_nu
         char const *first = table.first_line(e.first_line);
         if (same_bytes(first, l.start)) break;
         if (check_other_length) {
-          if (!lines_differ(first, l.start)) break;
+          if (!lines_differ(first, l.start, options)) break;
         } else if (check_same_length && line_length(first) == line_length(l.start) &&
-                   !lines_differ(first, l.start)) {
+                   !lines_differ(first, l.start, options)) {
           break;
         }
       }
@@ -255,7 +259,7 @@ void hash_middle_lines(class_table<index> &table, input_file *file, lin first_nu
 
 template <typename index, template <bool> class hasher>
 void hash_folded_or_not(class_table<index> &table, input_file *file, lin first_number) {
-  if (settings.ignore_case)
+  if (table.options->ignore_case)
     hash_middle_lines<index, hasher<true>>(table, file, first_number);
   else
     hash_middle_lines<index, hasher<false>>(table, file, first_number);
@@ -263,14 +267,14 @@ void hash_folded_or_not(class_table<index> &table, input_file *file, lin first_n
 
 template <typename index, bool expand, bool trailing>
 void hash_by_columns(class_table<index> &table, input_file *file, lin first_number) {
-  if (settings.ignore_case)
+  if (table.options->ignore_case)
     hash_middle_lines<index, column_hash<expand, trailing, true>>(table, file, first_number);
   else
     hash_middle_lines<index, column_hash<expand, trailing, false>>(table, file, first_number);
 }
 
 // The lines after the middle that output may show, and the closing entry.
-void record_trailing_lines(input_file *file) {
+void record_trailing_lines(input_file *file, compare_options const *options) {
   char const *p = file->suffix_begin, *end = file->buffer + file->byte_count;
   lin i = file->middle_lines;
   for (lin j = 0;; j++, i++) {
@@ -278,10 +282,10 @@ void record_trailing_lines(input_file *file) {
     file->line_starts[i] = p;
     if (p == end) {
       // The last line ends before the newline that was appended to it.
-      if (file->missing_newline && !ed_like_style()) file->line_starts[i]--;
+      if (file->missing_newline && !options->ed_like) file->line_starts[i]--;
       break;
     }
-    if (j == settings.context && settings.no_diff_means_no_output) break;
+    if (j == options->context && options->only_hunks_shown) break;
     p = static_cast<char const *>(memchr(p, '\n', end - p)) + 1;
   }
   file->valid_lines = i;
@@ -294,7 +298,7 @@ template <typename index>
 void find_and_hash_each_line(class_table<index> &table, input_file *file, lin first_number) {
   file->narrow_classes = sizeof(index) == sizeof(narrow_class);
   file->line_class = xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(index));
-  switch (settings.ignore_white_space) {
+  switch (table.options->white_space) {
     case WS_EXACT:
       hash_folded_or_not<index, exact_hash>(table, file, first_number);
       break;
@@ -314,13 +318,14 @@ void find_and_hash_each_line(class_table<index> &table, input_file *file, lin fi
       hash_by_columns<index, true, true>(table, file, first_number);
       break;
   }
-  record_trailing_lines(file);
+  record_trailing_lines(file, table.options);
 }
 
 template <typename index>
-void classify_lines(input_file sides[2]) {
+void classify_lines(input_file sides[2], compare_options const *options) {
   class_table<index> table;
   table.sides = sides;
+  table.options = options;
   table.side1_base = INT64_MAX;
   table.equivs_alloc = sides[0].line_capacity + sides[1].line_capacity + 1;
   if (table.equivs_alloc >= INT64_MAX / 32) xalloc_die();
@@ -351,15 +356,15 @@ void classify_lines(input_file sides[2]) {
 
 bool force_wide_classes;
 
-void read_lines(input_file sides[2]) {
-  find_identical_ends(sides);
+void read_lines(input_file sides[2], compare_options const *options) {
+  find_identical_ends(sides, options);
   key_line_hash();
   // A line takes at least its newline, so the bytes bound the line numbers
   // and the class numbers.
   uint64_t middle_bytes = static_cast<uint64_t>(sides[0].suffix_begin - sides[0].prefix_end) +
                           static_cast<uint64_t>(sides[1].suffix_begin - sides[1].prefix_end);
   if (middle_bytes < UINT32_MAX - 1 && !force_wide_classes)
-    classify_lines<narrow_class>(sides);
+    classify_lines<narrow_class>(sides, options);
   else
-    classify_lines<lin>(sides);
+    classify_lines<lin>(sides, options);
 }

@@ -23,8 +23,8 @@ byte_tables const &locale_bytes() {
 
 namespace {
 
-uint64_t next_tab_stop(uint64_t column) {
-  return column + settings.tabsize - column % settings.tabsize;
+uint64_t next_tab_stop(uint64_t column, uint64_t tabsize) {
+  return column + tabsize - column % tabsize;
 }
 
 // What the scans for trailing white space have found in one line, so that
@@ -50,12 +50,12 @@ bool blank_rest(unsigned char const *s, rest_scan &known, byte_tables const &t) 
 
 // Reads the run of spaces and tabs that C (just read, at S - 1) starts;
 // returns the column it reaches from COLUMN and leaves C, S after it.
-uint64_t tab_run(unsigned char &c, unsigned char const *&s, uint64_t column) {
+uint64_t tab_run(unsigned char &c, unsigned char const *&s, uint64_t column, uint64_t tabsize) {
   for (;;) {
     if (c == ' ')
       column++;
     else if (c == '\t')
-      column = next_tab_stop(column);
+      column = next_tab_stop(column, tabsize);
     else
       return column;
     c = *s++;
@@ -64,8 +64,10 @@ uint64_t tab_run(unsigned char &c, unsigned char const *&s, uint64_t column) {
 
 }  // namespace
 
-bool lines_differ(char const *a, char const *b) {
+bool lines_differ(char const *a, char const *b, compare_options const *options) {
   byte_tables const &t = locale_bytes();
+  white_space_mode const mode = options->white_space;
+  uint64_t const tabsize = options->tabsize;
   unsigned char const *start1 = reinterpret_cast<unsigned char const *>(a);
   unsigned char const *start2 = reinterpret_cast<unsigned char const *>(b);
   unsigned char const *t1 = start1, *t2 = start2;
@@ -74,7 +76,7 @@ bool lines_differ(char const *a, char const *b) {
   for (;;) {
     unsigned char c1 = *t1++, c2 = *t2++;
     if (c1 != c2) {
-      switch (settings.ignore_white_space) {
+      switch (mode) {
         case WS_ALL:
           while (c1 != '\n' && t.space[c1]) c1 = *t1++;
           while (c2 != '\n' && t.space[c2]) c2 = *t2++;
@@ -111,12 +113,12 @@ bool lines_differ(char const *a, char const *b) {
           if (t.space[c1] && t.space[c2] && (c1 == '\n' || blank_rest(t1, rest1, t)) &&
               (c2 == '\n' || blank_rest(t2, rest2, t)))
             return false;
-          if (settings.ignore_white_space == WS_TRAILING) break;
+          if (mode == WS_TRAILING) break;
           [[fallthrough]];
         case WS_TAB_EXPANSION:
           if ((c1 == ' ' && c2 == '\t') || (c1 == '\t' && c2 == ' ')) {
-            uint64_t column1 = tab_run(c1, t1, column);
-            uint64_t column2 = tab_run(c2, t2, column);
+            uint64_t column1 = tab_run(c1, t1, column, tabsize);
+            uint64_t column2 = tab_run(c2, t2, column, tabsize);
             if (column1 != column2) return true;
             column = column1;
           }
@@ -124,9 +126,9 @@ bool lines_differ(char const *a, char const *b) {
         case WS_EXACT:
           break;
       }
-      if (c1 != c2 && (!settings.ignore_case || t.lower[c1] != t.lower[c2])) return true;
+      if (c1 != c2 && (!options->ignore_case || t.lower[c1] != t.lower[c2])) return true;
     }
     if (c1 == '\n') return false;
-    column = c1 == '\t' ? next_tab_stop(column) : column + 1;
+    column = c1 == '\t' ? next_tab_stop(column, tabsize) : column + 1;
   }
 }

@@ -31,12 +31,6 @@ inline void advise_huge_pages(void *block, size_t size) {
 // and line_class. REQUIRES: the tables are full.
 void grow_line_tables(input_file *file);
 
-// Whether the output style reads lines as an ed script does: the appended
-// newline of an incomplete last line then counts as part of the line.
-inline bool ed_like_style() {
-  return settings.output_style == STYLE_ED || settings.output_style == STYLE_FORWARD_ED;
-}
-
 // Byte tables from the locale's single-byte classification, built once.
 struct byte_tables {
   bool space[256];           // white space, newline included

@@ -13,7 +13,7 @@
 
 typedef uint64_t word;
 
-void prepare_text(input_file *file) {
+void prepare_text(input_file *file, compare_options const *options) {
   char *buffer = file->buffer;
   size_t count = file->byte_count;
   // The buffer has room for this newline and the zero word behind it.
@@ -25,7 +25,7 @@ void prepare_text(input_file *file) {
   }
   file->missing_newline = count != 0 && buffer[count - 1] != '\n';
   if (file->missing_newline) buffer[count++] = '\n';
-  if (settings.strip_trailing_cr) {
+  if (options->strip_trailing_cr) {
     char *end = buffer + count;
     char *to = static_cast<char *>(memchr(buffer, '\r', count));
     if (to) {
@@ -110,7 +110,7 @@ static size_t common_tail(char const *a, char const *a_limit, char const *b) {
 
 // The common prefix, ending on a line start horizon_lines lines before the
 // first difference.
-static void find_prefix(input_file sides[2]) {
+static void find_prefix(input_file sides[2], compare_options const *options) {
   char *buf0 = sides[0].buffer, *buf1 = sides[1].buffer;
   size_t b0 = sides[0].byte_count, b1 = sides[1].byte_count;
   size_t p;
@@ -123,13 +123,13 @@ static void find_prefix(input_file sides[2]) {
     else
       buf1[b1] = ~buf0[b1];
     p = first_difference(buf0, buf1);
-    if (!ed_like_style()) {
+    if (!options->ed_like) {
       size_t e0 = b0 - sides[0].missing_newline, e1 = b1 - sides[1].missing_newline;
       // An appended newline never counts as common.
       if ((p > e0) != (p > e1)) p--;
     }
   }
-  for (lin counter = settings.horizon_lines; p != 0; p--) {
+  for (lin counter = options->horizon_lines; p != 0; p--) {
     if (buf0[p - 1] == '\n') {
       if (counter == 0) break;
       counter--;
@@ -141,10 +141,10 @@ static void find_prefix(input_file sides[2]) {
 
 // The common suffix, starting on a line start horizon_lines lines after the
 // last difference; it never overlaps the prefix.
-static void find_suffix(input_file sides[2]) {
+static void find_suffix(input_file sides[2], compare_options const *options) {
   char const *end0 = sides[0].buffer + sides[0].byte_count;
   char const *end1 = sides[1].buffer + sides[1].byte_count;
-  if (!ed_like_style() && sides[0].missing_newline != sides[1].missing_newline) {
+  if (!options->ed_like && sides[0].missing_newline != sides[1].missing_newline) {
     sides[0].suffix_begin = end0;
     sides[1].suffix_begin = end1;
     return;
@@ -155,7 +155,7 @@ static void find_suffix(input_file sides[2]) {
   char const *p0 = end0 - tail, *p1 = end1 - tail;
   bool at_line_start =
       (p0 == sides[0].buffer || p0[-1] == '\n') && (p1 == sides[1].buffer || p1[-1] == '\n');
-  uint64_t lines = static_cast<uint64_t>(settings.horizon_lines) + !at_line_start;
+  uint64_t lines = static_cast<uint64_t>(options->horizon_lines) + !at_line_start;
   for (; lines != 0 && p0 != end0; lines--) {
     char const *next = static_cast<char const *>(memchr(p0, '\n', end0 - p0)) + 1;
     p1 += next - p0;
@@ -165,9 +165,9 @@ static void find_suffix(input_file sides[2]) {
   sides[1].suffix_begin = p1;
 }
 
-static void read_and_prepare(input_file sides[2]) {
+static void read_and_prepare(input_file sides[2], compare_options const *options) {
   slurp(&sides[0]);
-  prepare_text(&sides[0]);
+  prepare_text(&sides[0], options);
   if (sides[1].desc == sides[0].desc) {
     sides[1].buffer = sides[0].buffer;
     sides[1].buffer_size = sides[0].buffer_size;
@@ -176,14 +176,15 @@ static void read_and_prepare(input_file sides[2]) {
     sides[1].missing_newline = sides[0].missing_newline;
   } else {
     slurp(&sides[1]);
-    prepare_text(&sides[1]);
+    prepare_text(&sides[1], options);
   }
 }
 
-void find_identical_ends(input_file sides[2]) {
-  read_and_prepare(sides);
-  find_prefix(sides);
-  find_suffix(sides);
+void find_identical_ends(input_file sides[2], compare_options const *options) {
+  read_and_prepare(sides, options);
+  find_prefix(sides, options);
+  find_suffix(sides, options);
+  lin const context = options->context;
 
   char const *buf0 = sides[0].buffer, *buf1 = sides[1].buffer;
   size_t b0 = sides[0].byte_count;
@@ -196,12 +197,11 @@ void find_identical_ends(input_file sides[2]) {
   // Only the prefix lines that can be printed as context are kept when
   // nothing else reads the prefix: a ring of r entries records them.
   lin ring = 0, capacity0;
-  if (settings.no_diff_means_no_output && !settings.function_regexp_list.pattern_text &&
-      settings.context < INT64_MAX / 4 && static_cast<uint64_t>(settings.context) < b0) {
+  if (options->only_hunks_shown && !options->function_lines && context < INT64_MAX / 4 &&
+      static_cast<uint64_t>(context) < b0) {
     ring = 1;
-    while (ring <= settings.context) ring *= 2;
-    capacity0 =
-        ring + guess_lines(0, 0, middle0) + std::min(settings.context, guess_lines(0, 0, suffix0));
+    while (ring <= context) ring *= 2;
+    capacity0 = ring + guess_lines(0, 0, middle0) + std::min(context, guess_lines(0, 0, suffix0));
   } else {
     capacity0 = guess_lines(0, 0, b0);
   }
@@ -220,11 +220,11 @@ void find_identical_ends(input_file sides[2]) {
     }
     p = static_cast<char const *>(rawmemchr(p, '\n')) + 1;
   }
-  lin retained = ring ? std::min(settings.context, count) : count;
+  lin retained = ring ? std::min(context, count) : count;
 
   lin capacity1 = retained;
   lin parts[2] = {guess_lines(count, prefix_bytes, middle1),
-                  std::min(settings.context, guess_lines(count, prefix_bytes, suffix1))};
+                  std::min(context, guess_lines(count, prefix_bytes, suffix1))};
   for (lin part : parts)
     if (__builtin_add_overflow(capacity1, part, &capacity1)) xalloc_die();
   if (capacity1 >= INT64_MAX / 8) xalloc_die();

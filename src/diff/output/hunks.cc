@@ -30,20 +30,16 @@ void print_number_range(char sepchar, input_file const *file, lin a, lin b) {
     fprintf(outfile, "%" PRId64, tb);
 }
 
-static bool ignore_pattern_present(void) {
-  return settings.ignore_regexp_list.pattern_text != nullptr &&
-         settings.ignore_regexp.buffer != nullptr;
-}
-
 // REQUIRES: ignore_blank_lines or an ignore pattern.
 // A line whose end excludes an appended newline (the last line of a file
 // without one) is judged by all of its bytes; otherwise the newline is not
 // part of the text.
-static bool line_is_ignorable(char const *const *line, bool skip_white_space) {
+static bool line_is_ignorable(char const *const *line, compare_options const *options,
+                              bool skip_white_space) {
   char const *base = line[0];
   char const *limit = line[1];
   if (line_has_newline(line)) limit--;
-  if (settings.ignore_blank_lines) {
+  if (options->ignore_blank_lines) {
     char const *p = base;
     if (skip_white_space)
       while (p < limit && isspace(static_cast<unsigned char>(*p))) p++;
@@ -51,17 +47,17 @@ static bool line_is_ignorable(char const *const *line, bool skip_white_space) {
   }
   // The search takes an int length; a longer line cannot be searched whole
   // and is kept, since a truncated search could hide a real change.
-  if (ignore_pattern_present() && limit - base <= std::numeric_limits<regoff_t>::max()) {
+  if (options->ignore_regexp && limit - base <= std::numeric_limits<regoff_t>::max()) {
     regoff_t length = static_cast<regoff_t>(limit - base);
-    if (re_search(&settings.ignore_regexp, base, length, 0, length, nullptr) >= 0) return true;
+    if (re_search(options->ignore_regexp, base, length, 0, length, nullptr) >= 0) return true;
   }
   return false;
 }
 
-int analyze_hunk(input_file const sides[2], change_record *hunk, lin *first0, lin *last0,
-                 lin *first1, lin *last1) {
-  bool trivial = settings.ignore_blank_lines || ignore_pattern_present();
-  bool skip_white_space = settings.ignore_blank_lines && settings.ignore_white_space >= WS_TRAILING;
+int analyze_hunk(input_file const sides[2], change_record *hunk, compare_options const *options,
+                 lin *first0, lin *last0, lin *first1, lin *last1) {
+  bool trivial = options->ignore_blank_lines || options->ignore_regexp;
+  bool skip_white_space = options->ignore_blank_lines && options->white_space >= WS_TRAILING;
   lin show_from = 0, show_to = 0;
   *first0 = hunk->line0;
   *first1 = hunk->line1;
@@ -73,9 +69,9 @@ int analyze_hunk(input_file const sides[2], change_record *hunk, lin *first0, li
     *last0 = l0;
     *last1 = l1;
     for (lin i = next->line0; trivial && i <= l0; i++)
-      trivial = line_is_ignorable(&sides[0].line_starts[i], skip_white_space);
+      trivial = line_is_ignorable(&sides[0].line_starts[i], options, skip_white_space);
     for (lin i = next->line1; trivial && i <= l1; i++)
-      trivial = line_is_ignorable(&sides[1].line_starts[i], skip_white_space);
+      trivial = line_is_ignorable(&sides[1].line_starts[i], options, skip_white_space);
   }
   if (trivial) return 0;
   return (show_from ? HUNK_DELETES : 0) | (show_to ? HUNK_INSERTS : 0);

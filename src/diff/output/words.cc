@@ -26,8 +26,8 @@ inline bool is_word_byte(unsigned char c) {
 
 void add_word(word_list *list, char const *begin, char const *end) {
   if (static_cast<size_t>(list->count) == list->capacity)
-    list->words = static_cast<word_token *>(
-        x2nrealloc(list->words, &list->capacity, sizeof *list->words));
+    list->words =
+        static_cast<word_token *>(x2nrealloc(list->words, &list->capacity, sizeof *list->words));
   list->words[list->count++] = word_token{begin, end};
 }
 
@@ -157,7 +157,8 @@ void free_word_list(word_list *list) {
   *list = word_list{};
 }
 
-change_record *compare_words(word_list const *old_words, word_list const *new_words) {
+change_record *compare_words(word_list const *old_words, word_list const *new_words,
+                             compare_options const *options) {
   key_line_hash();
   word_list const *lists[2] = {old_words, new_words};
   lin n0 = old_words->count, n1 = new_words->count;
@@ -177,8 +178,8 @@ change_record *compare_words(word_list const *old_words, word_list const *new_wo
     sides[s].middle_lines = sides[s].kept_count = sides[s].valid_lines = counts[s];
   }
   search_context ctx;
-  init_search_context(&ctx, sides);
-  search_by_algorithm(&ctx, settings.diff_algorithm, settings.minimal);
+  init_search_context(&ctx, sides, options);
+  search_by_algorithm(&ctx, options->algorithm, options->minimal);
   free_search_context(&ctx);
   shift_boundaries(sides);
   change_record *script = build_script(sides);

@@ -5,6 +5,7 @@
 
 #include <regex.h>
 
+#include "src/diff/compare_options.h"
 #include "src/diff/diff.h"
 
 // One word: the bytes [begin, end) of a text.
@@ -33,7 +34,8 @@ void split_pieces(char const *begin, char const *end, word_list *list);
 void free_word_list(word_list *list);
 
 // The edit script that turns OLD_WORDS into NEW_WORDS, in the order of the
-// words; line0 and line1 of each change are word indexes. Free it with
-// free_script.
-change_record *compare_words(word_list const *old_words, word_list const *new_words);
+// words, found by the search OPTIONS choose; line0 and line1 of each change
+// are word indexes. Free it with free_script.
+change_record *compare_words(word_list const *old_words, word_list const *new_words,
+                             compare_options const *options);
 void free_script(change_record *script);

@@ -15,10 +15,9 @@
 #include "src/diff/diff.h"
 #include "src/diff/engine/engine.h"
 #include "src/diff/formats/formats.h"
-#include "src/diff/output/hunks.h"
 #include "src/diff/input/input.h"
 #include "src/diff/input/mapping.h"
-#include "src/diff/lines/line_tables.h"
+#include "src/diff/output/hunks.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/output/output.h"
 
@@ -92,13 +91,14 @@ static int compare_bytes(input_file sides[2]) {
 
 // Whether any hunk of the script holds a line that is not ignorable.
 // REQUIRES: ignore_blank_lines or an ignore pattern.
-static int reportable_changes(input_file const sides[2], change_record *script) {
+static int reportable_changes(input_file const sides[2], change_record *script,
+                              compare_options const *options) {
   for (change_record *next = script; next;) {
     change_record *end = find_change(nullptr, next);
     change_record *rest = end->link;
     end->link = nullptr;
     lin first0, last0, first1, last1;
-    int kind = analyze_hunk(sides, next, &first0, &last0, &first1, &last1);
+    int kind = analyze_hunk(sides, next, options, &first0, &last0, &first1, &last1);
     end->link = rest;
     if (kind) return 1;
     next = rest;
@@ -106,31 +106,32 @@ static int reportable_changes(input_file const sides[2], change_record *script) 
   return 0;
 }
 
-static void print_differences(input_file const sides[2], change_record *script) {
+static void print_differences(input_file const sides[2], change_record *script,
+                              compare_options const *options) {
   switch (settings.output_style) {
     case STYLE_CONTEXT:
-      print_context_script(sides, script, false);
+      print_context_script(sides, script, false, options);
       break;
     case STYLE_UNIFIED:
-      print_context_script(sides, script, true);
+      print_context_script(sides, script, true, options);
       break;
     case STYLE_ED:
-      print_ed_script(sides, script);
+      print_ed_script(sides, script, options);
       break;
     case STYLE_FORWARD_ED:
-      print_forward_ed_script(sides, script);
+      print_forward_ed_script(sides, script, options);
       break;
     case STYLE_RCS:
-      print_rcs_script(sides, script);
+      print_rcs_script(sides, script, options);
       break;
     case STYLE_IFDEF:
-      print_ifdef_script(sides, script);
+      print_ifdef_script(sides, script, options);
       break;
     case STYLE_SIDE_BY_SIDE:
-      print_sidemerge_script(sides, script);
+      print_sidemerge_script(sides, script, options);
       break;
     default:
-      print_normal_script(sides, script);
+      print_normal_script(sides, script, options);
       break;
   }
 }
@@ -147,7 +148,8 @@ static void release_line_tables(input_file sides[2]) {
   }
 }
 
-change_record *run_engine(input_file sides[2], bool reverse, char **flag_block) {
+change_record *run_engine(input_file sides[2], compare_options const *options, bool reverse,
+                          char **flag_block) {
   lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
 
   // One zero byte before and after each side's flags stops the engine's
@@ -157,10 +159,10 @@ change_record *run_engine(input_file sides[2], bool reverse, char **flag_block) 
   sides[1].change_flags = flags + n0 + 3;
   *flag_block = flags;
 
-  discard_confusing_lines(sides);
+  discard_confusing_lines(sides, options);
   search_context ctx;
-  init_search_context(&ctx, sides);
-  search_by_algorithm(&ctx, settings.diff_algorithm, settings.minimal);
+  init_search_context(&ctx, sides, options);
+  search_by_algorithm(&ctx, options->algorithm, options->minimal);
   free_search_context(&ctx);
   // The search was the kept classes' last reader.
   free(sides[0].kept_class);
@@ -171,15 +173,15 @@ change_record *run_engine(input_file sides[2], bool reverse, char **flag_block) 
 }
 
 // The line half of the run: engine, report, release of the line tables.
-static int compare_lines(file_pair *pair) {
+static int compare_lines(file_pair *pair, compare_options const *options) {
   input_file *sides = pair->side;
   char *flag_block;
-  change_record *script = run_engine(sides, settings.output_style == STYLE_ED, &flag_block);
+  change_record *script =
+      run_engine(sides, options, settings.output_style == STYLE_ED, &flag_block);
 
   int changes;
-  if (settings.ignore_blank_lines ||
-      (settings.ignore_regexp_list.pattern_text && settings.ignore_regexp.buffer))
-    changes = reportable_changes(sides, script);
+  if (hunks_can_be_ignored(options))
+    changes = reportable_changes(sides, script, options);
   else
     changes = script != nullptr;
 
@@ -188,7 +190,7 @@ static int compare_lines(file_pair *pair) {
     status = briefly_report(changes, sides);
   } else if (changes || !settings.no_diff_means_no_output) {
     setup_output(side_label(sides, 0), side_label(sides, 1), pair->parent != nullptr);
-    print_differences(sides, script);
+    print_differences(sides, script, options);
     finish_output();
     status = changes;
   } else {
@@ -218,9 +220,9 @@ static int compare_lines(file_pair *pair) {
 
 // A pair of equal files that the line comparison would have printed
 // nothing for: only what it says after the output remains.
-static int report_identical(input_file const sides[2]) {
+static int report_identical(input_file const sides[2], compare_options const *options) {
   int status = EXIT_SAME;
-  if (ed_like_style()) {
+  if (options->ed_like) {
     for (int i = 0; i < 2; i++) {
       size_t n = sides[i].byte_count;
       if (n != 0 && sides[i].buffer[n - 1] != '\n') {
@@ -232,10 +234,36 @@ static int report_identical(input_file const sides[2]) {
   return status;
 }
 
+compare_options compare_options_from(diff_settings const *from) {
+  compare_options options;
+  options.text = from->text;
+  options.strip_trailing_cr = from->strip_trailing_cr;
+  options.white_space = from->ignore_white_space;
+  options.ignore_case = from->ignore_case;
+  options.tabsize = from->tabsize;
+  options.ed_like = from->output_style == STYLE_ED || from->output_style == STYLE_FORWARD_ED;
+  options.context = from->context;
+  options.horizon_lines = from->horizon_lines;
+  options.only_hunks_shown = from->no_diff_means_no_output;
+  options.function_lines = from->function_regexp_list.pattern_text != nullptr;
+  options.algorithm = from->diff_algorithm;
+  options.minimal = from->minimal;
+  options.speed_large_files = from->speed_large_files;
+  options.ignore_blank_lines = from->ignore_blank_lines;
+  // A pattern that did not compile was reported and dropped.
+  bool ignore_pattern = from->ignore_regexp_list.pattern_text && from->ignore_regexp.buffer;
+  options.ignore_regexp =
+      ignore_pattern ? const_cast<re_pattern_buffer *>(&from->ignore_regexp) : nullptr;
+  return options;
+}
+
 int diff_2_files(file_pair *pair) {
   input_file *sides = pair->side;
+  compare_options const options = compare_options_from(&settings);
   int status;
-  switch (read_pair(sides, settings.files_can_be_treated_as_binary)) {
+  // Equal files print nothing in these runs, so bytes can settle them.
+  bool settle_equal = settings.brief || settings.no_diff_means_no_output;
+  switch (read_pair(sides, settings.files_can_be_treated_as_binary, settle_equal, &options)) {
     case PAIR_BINARY: {
       // A read that fails midway leaves no answer; it was reported.
       int changes = compare_bytes(sides);
@@ -246,10 +274,10 @@ int diff_2_files(file_pair *pair) {
       status = EXIT_TROUBLE;
       break;
     case PAIR_IDENTICAL:
-      status = report_identical(sides);
+      status = report_identical(sides, &options);
       break;
     default:
-      status = compare_lines(pair);
+      status = compare_lines(pair, &options);
       break;
   }
 
