@@ -5,7 +5,7 @@
 # Prints median wall times, the ratio, and the peak resident memory of the
 # sidemerge process alone (its diff child holds both files; sidemerge
 # streams), sampled from /proc while it runs.
-# Targets: at most 2x the diff run's time; sidemerge's own peak under 16 MiB.
+# Targets: at most 1.2x the diff run's time; sidemerge's own peak under 16 MiB.
 # Usage: bench/sidemerge.sh   (BUILD=dir picks the build; RUNS, LINES, SEED)
 set -euo pipefail
 source "$(dirname "$0")/text_pair.sh"
@@ -70,7 +70,7 @@ print("%-44s %9s %10s" % ("command", "seconds", "peak_MiB"))
 print("%-44s %9.3f %10s" % ("diff -y --suppress-common-lines", d, "-"))
 print("%-44s %9.3f %10.1f" % ("yes l | sidemerge -s -o OUT (sidemerge only)", s, m / 1024))
 print()
-print("sidemerge / diff -y: time %.2fx (target 2x); sidemerge peak %.1f MiB (target < 16 MiB)"
+print("sidemerge / diff -y: time %.2fx (target 1.2x); sidemerge peak %.1f MiB (target < 16 MiB)"
       % (s / d, m / 1024))
 if open(out, "rb").read() != open(left, "rb").read():
     sys.exit("sidemerge: the output is not the left file")

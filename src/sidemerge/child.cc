@@ -23,7 +23,17 @@ void exec_diff(void) {
   pfatal_with_name(diffargv.items[0]);
 }
 
+namespace {
+
+// The descriptors every diff of the merge keeps open.
+int const *diff_inherited;
+int diff_inherited_count;
+
+}  // namespace
+
 FILE *start_diff(int const *inherited, int count) {
+  diff_inherited = inherited;
+  diff_inherited_count = count;
   int fds[2];
   if (pipe(fds) != 0) pfatal_with_name("pipe");
   // The editor started later must not hold the stream open.
@@ -53,6 +63,21 @@ FILE *start_diff(int const *inherited, int count) {
   FILE *stream = fdopen(fds[0], "r");
   if (!stream) pfatal_with_name("fdopen");
   return stream;
+}
+
+FILE *restart_diff_with_rows(FILE *stream) {
+  kill(diffpid, SIGPIPE);
+  fclose(stream);
+  wait_child(diffpid);
+  diffpid = 0;
+  for (size_t i = 1; i < diffargv.count && diffargv.items[i]; i++)
+    if (strcmp(diffargv.items[i], "--sidemerge-skip-common-rows") == 0) {
+      memmove(&diffargv.items[i], &diffargv.items[i + 1],
+              (diffargv.count - i - 1) * sizeof *diffargv.items);
+      diffargv.count--;
+      break;
+    }
+  return start_diff(diff_inherited, diff_inherited_count);
 }
 
 int wait_child(pid_t pid) {

@@ -11,6 +11,9 @@
 // end as a stream and sets diffpid. The COUNT descriptors of INHERITED stay
 // open in diff, which reads them by their /dev/fd names.
 FILE *start_diff(int const *inherited, int count);
+// Stops the diff that writes STREAM, closes STREAM, and starts diffargv
+// again with the rows of unchanged runs; returns the new stream.
+FILE *restart_diff_with_rows(FILE *stream);
 // Waits for PID, retrying interrupted waits; returns the wait status.
 int wait_child(pid_t pid);
 // Accepts a normal exit with a code up to MAX_OK; otherwise reports why

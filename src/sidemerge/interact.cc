@@ -7,6 +7,7 @@
 
 #include "lib/error.h"
 #include "lib/system.h"
+#include "src/sidemerge/child.h"
 #include "src/sidemerge/edit.h"
 #include "src/sidemerge/fatal.h"
 #include "src/sidemerge/interact.h"
@@ -37,26 +38,40 @@ bool parse_count(char const **text, char terminator, lin *count) {
   return true;
 }
 
-// Reads the rest of the stream, HUNKS changed hunks in it so far, and
-// returns how many it holds; -1 when a line cannot be taken.
-lin count_hunks(line_filter *diff, lin hunks) {
+// Reads BLOCKS blocks of DIFF's stream (all up to its end when negative)
+// and their rows, adding its changed hunks to *HUNKS; messages are passed
+// over. False when a line cannot be taken or the stream ends early.
+bool pass_blocks(merge_stream *diff, lin blocks, lin *hunks) {
   char line[STREAM_LINE_SIZE];
-  for (;;) {
-    if (lf_peek(diff) == ' ') {
-      lf_skip(diff, 1);
+  for (; blocks != 0; blocks--) {
+    if (lf_peek(&diff->filter) == ' ') {
+      lf_skip(&diff->filter, 1);
+      blocks++;
       continue;
     }
-    int got = lf_snarf(diff, line, sizeof line);
-    if (got < 0) return hunks;
+    int got = lf_snarf(&diff->filter, line, sizeof line);
+    if (got < 0) return blocks < 0;
     char const *p = line + 1;
     lin a, b;
-    if (got == 0 || !parse_count(&p, ',', &a) || !parse_count(&p, '\0', &b)) return -1;
+    if (got == 0 || !parse_count(&p, ',', &a) || !parse_count(&p, '\0', &b)) return false;
     if (line[0] == 'c')
-      hunks++;
+      ++*hunks;
     else if (line[0] != 'i')
-      return -1;
-    lf_skip(diff, a < b ? b : a);
+      return false;
+    if (line[0] == 'c' || diff->rows_of_runs) lf_skip(&diff->filter, a < b ? b : a);
   }
+  return true;
+}
+
+// Takes up a new diff stream with the rows of unchanged runs, past the
+// BLOCKS blocks already merged.
+bool take_up_rows(merge_stream *diff, lin blocks) {
+  FILE *stream = restart_diff_with_rows(diff->filter.input);
+  lf_free(&diff->filter);
+  lf_init(&diff->filter, stream);
+  diff->rows_of_runs = true;
+  lin hunks = 0;
+  return pass_blocks(diff, blocks, &hunks);
 }
 
 [[noreturn]] void bad_stream_line(char const *line) {
@@ -67,8 +82,9 @@ lin count_hunks(line_filter *diff, lin hunks) {
 
 }  // namespace
 
-merge_end interact(line_filter *diff, merge_side *left, merge_side *right, FILE *output,
+merge_end interact(merge_stream *stream, merge_side *left, merge_side *right, FILE *output,
                    merge_progress *progress) {
+  line_filter *diff = &stream->filter;
   *progress = {};
   begin_merge_output();
   left->line = right->line = 1;
@@ -100,10 +116,12 @@ merge_end interact(line_filter *diff, merge_side *left, merge_side *right, FILE 
     lin rows = a < b ? b : a;
     switch (line[0]) {
       case 'i':
-        if (hide_common_lines)
-          lf_skip(diff, rows);
-        else
-          lf_copy(diff, rows, stdout);
+        if (stream->rows_of_runs) {
+          if (hide_common_lines)
+            lf_skip(diff, rows);
+          else
+            lf_copy(diff, rows, stdout);
+        }
         copy_lines(&left->filter, a, output);
         lf_skip(&right->filter, b);
         break;
@@ -113,9 +131,13 @@ merge_end interact(line_filter *diff, merge_side *left, merge_side *right, FILE 
         right->count = b;
         if (!edit(left, right, output, &hide_common_lines)) {
           progress->hunks_done = progress->hunks;
-          progress->hunks = count_hunks(diff, progress->hunks + 1);
+          progress->hunks++;
+          if (!pass_blocks(stream, -1, &progress->hunks)) progress->hunks = -1;
           return MERGE_QUIT;
         }
+        if (!hide_common_lines && !stream->rows_of_runs &&
+            !take_up_rows(stream, progress->blocks + 1))
+          return MERGE_BAD_STREAM;
         break;
       default:
         bad_stream_line(line);

@@ -6,6 +6,14 @@
 #include "src/sidemerge/edit.h"
 #include "src/sidemerge/line_filter.h"
 
+// diff's merge-assist stream.
+struct merge_stream {
+  line_filter filter;
+  // Unchanged runs come with their rows; diff leaves them out when it was
+  // told to suppress common lines, until the user asks to see them.
+  bool rows_of_runs;
+};
+
 enum merge_end {
   MERGE_DONE,        // the stream ended where it should
   MERGE_QUIT,        // the user quit, or the replies ended
@@ -21,6 +29,8 @@ struct merge_progress {
 
 // Merges the stream of DIFF into OUTPUT, reading LEFT's and RIGHT's
 // filters in step; their names head the ed edit files. After a quit the
-// rest of the stream is read only to count its hunks.
-merge_end interact(line_filter *diff, merge_side *left, merge_side *right, FILE *output,
+// rest of the stream is read only to count its hunks. Should the rows of
+// unchanged runs be asked for while the stream has none, diff is started
+// again with them and its stream taken up where the merge stands.
+merge_end interact(merge_stream *diff, merge_side *left, merge_side *right, FILE *output,
                    merge_progress *progress);

@@ -176,6 +176,9 @@ int main(int argc, char **argv) {
   FILE *right = open_merge_input(right_side.name, &right_st);
   refuse_input_as_output(&left_st, &right_st);
   FILE *output = ck_fopen(settings.output, "we");
+  // Most of the output is runs of a few lines between hunks: a roomy
+  // buffer writes them in large pieces.
+  setvbuf(output, nullptr, _IOFBF, 1 << 18);
   merge_output = output;
 
   trapsigs();
@@ -200,6 +203,9 @@ int main(int argc, char **argv) {
     inherited[copies++] = fileno(right);
     diff_names[1] = copy_names[1] = descriptor_name(fileno(right));
   }
+  // Rows that are not shown need not be made; should the user ask for them
+  // (v), the merge restarts diff without this.
+  if (settings.suppress_common_lines) diffarg("--sidemerge-skip-common-rows");
   diffarg("--sidemerge-merge-assist");
   diffarg("--");
   diffarg(diff_names[0]);
@@ -209,18 +215,17 @@ int main(int argc, char **argv) {
   // Replies are read one byte at a time, so that the editor, which shares
   // standard input, gets every byte after the reply that started it.
   setvbuf(stdin, nullptr, _IONBF, 0);
-  FILE *diffout = start_diff(inherited, copies);
-
-  line_filter diff_filter;
-  lf_init(&diff_filter, diffout);
+  merge_stream diff_stream = {};
+  lf_init(&diff_stream.filter, start_diff(inherited, copies));
+  diff_stream.rows_of_runs = !settings.suppress_common_lines;
   lf_init(&left_side.filter, left);
   lf_init(&right_side.filter, right);
   merge_progress progress;
-  merge_end end = interact(&diff_filter, &left_side, &right_side, output, &progress);
-  lf_free(&diff_filter);
+  merge_end end = interact(&diff_stream, &left_side, &right_side, output, &progress);
   // After a quit diff may still be writing; closing our end ends it with a
   // broken pipe.
-  fclose(diffout);
+  fclose(diff_stream.filter.input);
+  lf_free(&diff_stream.filter);
   int wstatus = wait_child(diffpid);
   diffpid = 0;
   // Files diff finds identical may still give no rows at all (binary ones

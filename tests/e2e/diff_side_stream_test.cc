@@ -238,4 +238,41 @@ TEST(DiffSideStream, GeneratedPairs) {
   }
 }
 
+// For a reader that hides unchanged runs: the same stream without their
+// rows, every block line kept.
+TEST(DiffSideStream, SkipCommonRows) {
+  for (pair_recipe const &recipe : standard_pairs()) {
+    generated_pair pair = generate_pair(recipe);
+    scratch_dir dir;
+    dir.write("a", pair.file0);
+    dir.write("b", pair.file1);
+    for (std::vector<std::string> const &extra :
+         {std::vector<std::string>{}, {"-B"}, {"--left-column", "-w"}}) {
+      SCOPED_TRACE(std::string(recipe.name) + " " + std::to_string(extra.size()));
+      run_options full;
+      full.cwd = dir.path();
+      full.args = {"--sidemerge-merge-assist"};
+      full.args.insert(full.args.end(), extra.begin(), extra.end());
+      full.args.insert(full.args.end(), {"a", "b"});
+      run_options skip = full;
+      skip.args.insert(skip.args.begin(), "--sidemerge-skip-common-rows");
+      run_result f = run_program("diff", full), s = run_program("diff", skip);
+      std::vector<std::string> rows = split_lines(f.out);
+      std::string want;
+      for (size_t at = 0; at < rows.size();) {
+        std::string const &block = rows[at++];
+        want += block;
+        size_t comma = block.find(',');
+        long m = std::max(std::stol(block.substr(1, comma - 1)), std::stol(block.substr(comma + 1)));
+        if (block[0] == 'c')
+          for (long k = 0; k < m; k++) want += rows[at + k];
+        at += m;
+      }
+      EXPECT_EQ(s.out, want);
+      EXPECT_EQ(s.err, f.err);
+      EXPECT_EQ(s.status, f.status);
+    }
+  }
+}
+
 }  // namespace

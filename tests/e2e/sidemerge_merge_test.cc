@@ -163,6 +163,15 @@ TEST_F(SidemergeMerge, Replies) {
       // s hides the next unchanged runs, v shows them again.
       {"s_then_v", "s\nl\nv\nl\nl\n", left_text,
        rows_hunk1 + "%%" + side_row("", '>', "new") + "%%" + rows_hunk3 + "%", "", 1},
+      // Quitting counts the hunks of a stream whose runs came without rows.
+      {"dash_s_quit",
+       "q\n",
+       "one\n",
+       side_row("two", '|', "TWO") + "%",
+       unfinished(0),
+       2,
+       {},
+       {"-s"}},
       {"dash_s_then_v",
        "l\nv\nl\nl\n",
        left_text,

@@ -180,11 +180,12 @@ outcome run_interact(std::string const &stream, std::string const &replies) {
     setvbuf(stdin, nullptr, _IONBF, 0);
     settings = {};
     settings.suppress_common_lines = hide;
-    line_filter d;
+    merge_stream d = {};
+    d.rows_of_runs = true;
     merge_side l = {}, r = {};
     l.name = "L";
     r.name = "R";
-    lf_init(&d, fdopen(stream_fd, "r"));
+    lf_init(&d.filter, fdopen(stream_fd, "r"));
     lf_init(&l.filter, fdopen(left_fd, "r"));
     lf_init(&r.filter, fdopen(right_fd, "r"));
     FILE *output = fdopen(output_fd, "w");

@@ -32,11 +32,12 @@ merge_result merge(std::string const &stream, std::string const &left, std::stri
   EXPECT_TRUE(freopen(dir.write("replies", replies).c_str(), "r", stdin));
   std::string out_path = dir / "out";
   FILE *out = fopen(out_path.c_str(), "w");
-  line_filter d;
+  merge_stream d = {};
+  d.rows_of_runs = true;
   merge_side l = {}, r = {};
   l.name = "L";
   r.name = "R";
-  lf_init(&d, diff_in);
+  lf_init(&d.filter, diff_in);
   lf_init(&l.filter, left_in);
   lf_init(&r.filter, right_in);
   testing::internal::CaptureStdout();
@@ -45,7 +46,7 @@ merge_result merge(std::string const &stream, std::string const &left, std::stri
   result.merged = interact(&d, &l, &r, out, &progress) == MERGE_DONE;
   fflush(stdout);
   result.screen = testing::internal::GetCapturedStdout();
-  lf_free(&d);
+  lf_free(&d.filter);
   lf_free(&l.filter);
   lf_free(&r.filter);
   fclose(out);

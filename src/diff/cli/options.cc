@@ -35,6 +35,7 @@ enum {
   NO_IGNORE_FILE_NAME_CASE_OPTION,
   NORMAL_OPTION,
   SIDEMERGE_MERGE_ASSIST_OPTION,
+  SIDEMERGE_SKIP_COMMON_ROWS_OPTION,
   STRIP_TRAILING_CR_OPTION,
   SUPPRESS_BLANK_EMPTY_OPTION,
   SUPPRESS_COMMON_LINES_OPTION,
@@ -102,6 +103,7 @@ static option const long_options[] = {
     {"show-function-line", required_argument, nullptr, 'F'},
     {"side-by-side", no_argument, nullptr, 'y'},
     {"sidemerge-merge-assist", no_argument, nullptr, SIDEMERGE_MERGE_ASSIST_OPTION},
+    {"sidemerge-skip-common-rows", no_argument, nullptr, SIDEMERGE_SKIP_COMMON_ROWS_OPTION},
     {"speed-large-files", no_argument, nullptr, 'H'},
     {"starting-file", required_argument, nullptr, 'S'},
     {"strip-trailing-cr", no_argument, nullptr, STRIP_TRAILING_CR_OPTION},
@@ -461,6 +463,9 @@ int parse_options(int argc, char **argv) {
       case SIDEMERGE_MERGE_ASSIST_OPTION:
         specify_style(STYLE_SIDE_BY_SIDE);
         settings.sidemerge_merge_assist = true;
+        break;
+      case SIDEMERGE_SKIP_COMMON_ROWS_OPTION:
+        settings.sidemerge_skip_common_rows = true;
         break;
       case STRIP_TRAILING_CR_OPTION:
         settings.strip_trailing_cr = true;

@@ -77,6 +77,7 @@ struct diff_settings {
   bool left_column = false;                        // --left-column
   bool suppress_common_lines = false;              // --suppress-common-lines
   bool sidemerge_merge_assist = false;             // --sidemerge-merge-assist (hidden)
+  bool sidemerge_skip_common_rows = false;         // --sidemerge-skip-common-rows (hidden)
   bool paginate = false;                           // -l: through the paginator
   color_when_value color_when = COLOR_NEVER;       // --color[=WHEN], else LINEWRIGHT_COLOR
   bool color_output = false;  // escape sequences colour the output (derived from --color)

@@ -93,7 +93,12 @@ static void print_block_line(side_printer *printer, char letter, lin count0, lin
 static void print_sidemerge_common_lines(side_printer *printer, input_file const sides[2],
                                          lin limit0, lin limit1) {
   lin i0 = printer->next0, i1 = printer->next1;
-  if (!settings.suppress_common_lines && (i0 != limit0 || i1 != limit1)) {
+  if (settings.sidemerge_merge_assist && settings.sidemerge_skip_common_rows) {
+    // The reader hides unchanged runs: their block lines are all it needs
+    // to copy them, and their rows would only be read past.
+    if (!settings.suppress_common_lines && (i0 != limit0 || i1 != limit1))
+      print_block_line(printer, 'i', limit0 - i0, limit1 - i1);
+  } else if (!settings.suppress_common_lines && (i0 != limit0 || i1 != limit1)) {
     char const *const *lines0 = sides[0].line_starts;
     char const *const *lines1 = sides[1].line_starts;
     if (settings.sidemerge_merge_assist) print_block_line(printer, 'i', limit0 - i0, limit1 - i1);
