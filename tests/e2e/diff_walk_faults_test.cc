@@ -61,7 +61,8 @@ run_result run_diff(scratch_dir const &dir, std::vector<std::string> const &stra
     o.args = args;
     return run_program("diff", o);
   }
-  o.args = {"-f", "-o", "/dev/null"};
+  // strace's own trace goes to a scratch file, unless the caller names one.
+  o.args = {"-f", "-o", dir / "strace.log"};
   o.args.insert(o.args.end(), strace_args.begin(), strace_args.end());
   o.args.push_back("diff");
   o.args.insert(o.args.end(), args.begin(), args.end());
