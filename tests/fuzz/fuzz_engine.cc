@@ -528,7 +528,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const *data, size_t size) {
   sides[1].desc = memory_file("new", text1);
   for (auto &s : sides) CHECK(fstat(s.desc, &s.stat) == 0);
 
-  CHECK(!read_files(sides, false, &options));
+  CHECK(read_pair(sides, false, false, &options) == PAIR_TEXT);
+  prepare_lines(sides, &options);
 
   // Line tables: a common prefix, the middle lines, a common suffix.
   lin const prefix = sides[0].prefix_lines;

@@ -370,7 +370,8 @@ TEST_F(DiffLines, pipe_longer_than_a_block_and_absent_side) {
   sides[1].desc = FD_ABSENT;
   sides[1].name = "absent";
   compare_options const options;
-  EXPECT_FALSE(read_files(sides, false, &options));
+  EXPECT_EQ(read_pair(sides, false, false, &options), PAIR_TEXT);
+  prepare_lines(sides, &options);
   int status;
   waitpid(child, &status, 0);
   close(fds[0]);
@@ -412,7 +413,8 @@ TEST_F(DiffLines, file_that_changes_size_after_its_status) {
     sides[1].name = "absent";
     sides[1].desc = FD_ABSENT;
     compare_options const options;
-    ASSERT_FALSE(read_files(sides, false, &options)) << c.name;
+    ASSERT_EQ(read_pair(sides, false, false, &options), PAIR_TEXT) << c.name;
+    prepare_lines(sides, &options);
     std::string want = c.later;
     if (!want.empty() && want.back() != '\n') want += '\n';
     EXPECT_EQ(std::string(sides[0].buffer, sides[0].byte_count), want) << c.name;

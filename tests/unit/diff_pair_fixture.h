@@ -15,6 +15,7 @@
 #include "src/diff/diff.h"
 #include "src/diff/input/input.h"
 #include "src/diff/input/mapping.h"
+#include "src/diff/lines/lines.h"
 #include "src/diff/pair/two_files.h"
 #include "src/diff/tree/pairing.h"
 #include "tests/support/files.h"
@@ -41,7 +42,8 @@ struct loaded_pair {
       s.desc = same_file && f == 1 ? sides[0].desc : open(names[f].c_str(), O_RDONLY);
       if (s.desc < 0 || fstat(s.desc, &s.stat) != 0) ADD_FAILURE() << "cannot open " << names[f];
     }
-    binary = read_files(sides, false, &options);
+    binary = read_pair(sides, false, false, &options) == PAIR_BINARY;
+    if (!binary) prepare_lines(sides, &options);
   }
   loaded_pair(loaded_pair const &) = delete;
   loaded_pair &operator=(loaded_pair const &) = delete;

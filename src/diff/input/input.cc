@@ -1,6 +1,6 @@
-// Reading each side of a pair whole into one buffer, and the binary test:
-// a pair is compared as bytes when the first block of either side holds a
-// NUL byte.
+// Reading each side of a pair whole into one buffer as text, and the binary
+// test: a pair is compared as bytes when the first block of either side
+// holds a NUL byte.
 
 #include "src/diff/input/input.h"
 
@@ -13,8 +13,6 @@
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
 #include "src/diff/input/mapping.h"
-#include "src/diff/lines/line_tables.h"
-#include "src/diff/lines/lines.h"
 #include "src/diff/output/messages.h"
 
 // File systems whose sizes are made up: process and kernel information
@@ -116,6 +114,54 @@ void slurp(input_file *file) {
   resize_buffer(file, (file->byte_count + 16) & ~static_cast<size_t>(7));
 }
 
+// Makes the text of FILE, read whole, what the line stage expects: every
+// line ends in a newline (one is appended to an incomplete last line), with
+// --strip-trailing-cr no carriage return before one, and a zero word follows.
+static void prepare_text(input_file *file, compare_options const *options) {
+  char *buffer = file->buffer;
+  size_t count = file->byte_count;
+  // The buffer has room for this newline and the zero word behind it.
+  if (file->mapped_size && count != 0) {
+    // Pages of a mapped file follow the file until we write to them; the
+    // last one is made ours, so that the newline every scan stops at stays.
+    volatile char *last = buffer + count - 1;
+    *last = *last;
+  }
+  file->missing_newline = count != 0 && buffer[count - 1] != '\n';
+  if (file->missing_newline) buffer[count++] = '\n';
+  if (options->strip_trailing_cr) {
+    char *end = buffer + count;
+    char *to = static_cast<char *>(memchr(buffer, '\r', count));
+    if (to) {
+      // Compact in place, dropping each CR that ends a line.
+      char *from = to;
+      while (from < end) {
+        char *cr = static_cast<char *>(memchr(from, '\r', end - from));
+        char *stop = cr ? cr : end;
+        if (to != from) memmove(to, from, stop - from);
+        to += stop - from;
+        from = stop;
+        if (cr) {
+          if (cr[1] != '\n') *to++ = '\r';
+          from = cr + 1;
+        }
+      }
+      count = to - buffer;
+    }
+  }
+  file->byte_count = count;
+  memset(buffer + count, 0, sizeof(uint64_t));
+}
+
+// Side 1 is the file of side 0, read once: it reads as side 0's buffer.
+static void share_side_0(input_file sides[2]) {
+  sides[1].buffer = sides[0].buffer;
+  sides[1].buffer_size = sides[0].buffer_size;
+  sides[1].byte_count = sides[0].byte_count;
+  sides[1].at_eof = sides[0].at_eof;
+  sides[1].missing_newline = sides[0].missing_newline;
+}
+
 // Whether SIDES are two regular files known to be of one size: compared
 // byte by byte first, they may turn out equal without any line work.
 static bool worth_comparing_bytes_first(input_file const sides[2]) {
@@ -124,24 +170,19 @@ static bool worth_comparing_bytes_first(input_file const sides[2]) {
          size_is_known(&sides[0]) && size_is_known(&sides[1]);
 }
 
-bool unreadable(input_file const sides[2]) {
-  return sides[0].read_error || sides[1].read_error;
-}
+bool unreadable(input_file const sides[2]) { return sides[0].read_error || sides[1].read_error; }
 
-static pair_reading read_sides(input_file sides[2], bool pretend_binary, bool settle_equal,
-                               compare_options const *options) {
+pair_reading read_pair(input_file sides[2], bool pretend_binary, bool settle_equal,
+                       compare_options const *options) {
   bool skip = options->text || pretend_binary;
+  bool same_file = sides[1].desc == sides[0].desc;
   // Side 0 always gets its first buffer: the byte comparison reads on
   // from it.
   bool binary = sip(&sides[0], skip) || pretend_binary;
-  if (sides[1].desc == sides[0].desc) {
-    sides[1].buffer = sides[0].buffer;
-    sides[1].buffer_size = sides[0].buffer_size;
-    sides[1].byte_count = sides[0].byte_count;
-    sides[1].at_eof = sides[0].at_eof;
-  } else {
+  if (same_file)
+    share_side_0(sides);
+  else
     binary |= sip(&sides[1], binary || skip);
-  }
   if (unreadable(sides)) return PAIR_UNREADABLE;
   if (binary) return PAIR_BINARY;
   if (settle_equal && worth_comparing_bytes_first(sides)) {
@@ -155,20 +196,15 @@ static pair_reading read_sides(input_file sides[2], bool pretend_binary, bool se
       return PAIR_IDENTICAL;
   } else {
     // Whole before any line work, so that a side that cannot be read to
-    // its end costs nothing more; the line stage reads no further.
+    // its end costs nothing more.
     slurp(&sides[0]);
-    if (sides[1].desc != sides[0].desc) slurp(&sides[1]);
+    if (!same_file) slurp(&sides[1]);
     if (unreadable(sides)) return PAIR_UNREADABLE;
   }
-  read_lines(sides, options);
+  prepare_text(&sides[0], options);
+  if (same_file)
+    share_side_0(sides);
+  else
+    prepare_text(&sides[1], options);
   return PAIR_TEXT;
-}
-
-bool read_files(input_file sides[2], bool pretend_binary, compare_options const *options) {
-  return read_sides(sides, pretend_binary, false, options) == PAIR_BINARY;
-}
-
-pair_reading read_pair(input_file sides[2], bool pretend_binary, bool settle_equal,
-                       compare_options const *options) {
-  return read_sides(sides, pretend_binary, settle_equal, options);
 }

@@ -21,7 +21,7 @@ struct equiv_class {
   index first_line;  // its line number: side 0's line i is i, side 1's is side1_base + i
 };
 
-// Live only during read_lines.
+// Live only during prepare_lines.
 template <typename index>
 struct class_table {
   equiv_class<index> *equivs;  // entry 0 is not a class
@@ -356,7 +356,7 @@ void classify_lines(input_file sides[2], compare_options const *options) {
 
 bool force_wide_classes;
 
-void read_lines(input_file sides[2], compare_options const *options) {
+void prepare_lines(input_file sides[2], compare_options const *options) {
   find_identical_ends(sides, options);
   key_line_hash();
   // A line takes at least its newline, so the bytes bound the line numbers

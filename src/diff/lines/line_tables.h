@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "src/diff/compare_options.h"
 #include "src/diff/diff.h"
 
 // Asks for huge pages behind the whole 2 MiB pages inside a large table:
@@ -26,6 +27,9 @@ inline void advise_huge_pages(void *block, size_t size) {
   (void)size;
 #endif
 }
+
+// The common prefix and suffix and the line tables (lines.cc).
+void find_identical_ends(input_file sides[2], compare_options const *options);
 
 // Doubles line_starts (keeping its retained prefix entries below index 0)
 // and line_class. REQUIRES: the tables are full.

@@ -1,5 +1,5 @@
-// Reading both sides to the end, the common prefix and suffix that are never
-// hashed, and the line tables with the prefix lines kept for context.
+// The common prefix and suffix of a pair read whole, which are never hashed,
+// and the line tables with the prefix lines kept for context.
 
 #include "src/diff/lines/lines.h"
 
@@ -8,46 +8,9 @@
 
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
-#include "src/diff/input/input.h"
 #include "src/diff/lines/line_tables.h"
 
 typedef uint64_t word;
-
-void prepare_text(input_file *file, compare_options const *options) {
-  char *buffer = file->buffer;
-  size_t count = file->byte_count;
-  // The buffer has room for this newline and the zero word behind it.
-  if (file->mapped_size && count != 0) {
-    // Pages of a mapped file follow the file until we write to them; the
-    // last one is made ours, so that the newline every scan stops at stays.
-    volatile char *last = buffer + count - 1;
-    *last = *last;
-  }
-  file->missing_newline = count != 0 && buffer[count - 1] != '\n';
-  if (file->missing_newline) buffer[count++] = '\n';
-  if (options->strip_trailing_cr) {
-    char *end = buffer + count;
-    char *to = static_cast<char *>(memchr(buffer, '\r', count));
-    if (to) {
-      // Compact in place, dropping each CR that ends a line.
-      char *from = to;
-      while (from < end) {
-        char *cr = static_cast<char *>(memchr(from, '\r', end - from));
-        char *stop = cr ? cr : end;
-        if (to != from) memmove(to, from, stop - from);
-        to += stop - from;
-        from = stop;
-        if (cr) {
-          if (cr[1] != '\n') *to++ = '\r';
-          from = cr + 1;
-        }
-      }
-      count = to - buffer;
-    }
-  }
-  file->byte_count = count;
-  memset(buffer + count, 0, sizeof(word));
-}
 
 lin guess_lines(lin lines, size_t bytes, size_t size) {
   size_t per_line = lines < 10 ? 32 : bytes / (lines - 1);
@@ -165,23 +128,7 @@ static void find_suffix(input_file sides[2], compare_options const *options) {
   sides[1].suffix_begin = p1;
 }
 
-static void read_and_prepare(input_file sides[2], compare_options const *options) {
-  slurp(&sides[0]);
-  prepare_text(&sides[0], options);
-  if (sides[1].desc == sides[0].desc) {
-    sides[1].buffer = sides[0].buffer;
-    sides[1].buffer_size = sides[0].buffer_size;
-    sides[1].byte_count = sides[0].byte_count;
-    sides[1].at_eof = sides[0].at_eof;
-    sides[1].missing_newline = sides[0].missing_newline;
-  } else {
-    slurp(&sides[1]);
-    prepare_text(&sides[1], options);
-  }
-}
-
 void find_identical_ends(input_file sides[2], compare_options const *options) {
-  read_and_prepare(sides, options);
   find_prefix(sides, options);
   find_suffix(sides, options);
   lin const context = options->context;

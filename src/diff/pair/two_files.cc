@@ -17,6 +17,7 @@
 #include "src/diff/formats/formats.h"
 #include "src/diff/input/input.h"
 #include "src/diff/input/mapping.h"
+#include "src/diff/lines/lines.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/output/output.h"
@@ -172,13 +173,11 @@ change_record *run_engine(input_file sides[2], compare_options const *options, b
   return script;
 }
 
-// The line half of the run: engine, report, release of the line tables.
-static int compare_lines(file_pair *pair, compare_options const *options) {
+// What the script of a pair read as text comes to: the one-line report, or
+// the differences printed in the chosen style.
+static int show_differences(file_pair *pair, change_record *script,
+                            compare_options const *options) {
   input_file *sides = pair->side;
-  char *flag_block;
-  change_record *script =
-      run_engine(sides, options, settings.output_style == STYLE_ED, &flag_block);
-
   int changes;
   if (hunks_can_be_ignored(options))
     changes = reportable_changes(sides, script, options);
@@ -195,14 +194,6 @@ static int compare_lines(file_pair *pair, compare_options const *options) {
     status = changes;
   } else {
     status = EXIT_SAME;
-  }
-
-  release_line_tables(sides);
-  free(flag_block);
-  while (script) {
-    change_record *next = script->link;
-    free(script);
-    script = next;
   }
 
   // ed cannot express a missing final newline; say so rather than let the
@@ -260,7 +251,7 @@ compare_options compare_options_from(diff_settings const *from) {
 int diff_2_files(file_pair *pair) {
   input_file *sides = pair->side;
   compare_options const options = compare_options_from(&settings);
-  int status;
+  int status = EXIT_TROUBLE;
   // Equal files print nothing in these runs, so bytes can settle them.
   bool settle_equal = settings.brief || settings.no_diff_means_no_output;
   switch (read_pair(sides, settings.files_can_be_treated_as_binary, settle_equal, &options)) {
@@ -276,9 +267,21 @@ int diff_2_files(file_pair *pair) {
     case PAIR_IDENTICAL:
       status = report_identical(sides, &options);
       break;
-    default:
-      status = compare_lines(pair, &options);
+    case PAIR_TEXT: {
+      prepare_lines(sides, &options);
+      char *flag_block;
+      change_record *script =
+          run_engine(sides, &options, settings.output_style == STYLE_ED, &flag_block);
+      status = show_differences(pair, script, &options);
+      release_line_tables(sides);
+      free(flag_block);
+      while (script) {
+        change_record *next = script->link;
+        free(script);
+        script = next;
+      }
       break;
+    }
   }
 
   if (sides[1].buffer != sides[0].buffer) release_buffer(&sides[1]);
