@@ -64,9 +64,10 @@ fuzz-run: fuzz
 	$(SANITIZER_ENV) tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_TIME)
 
 # Packages are built for their own prefix, which the programs also use to
-# find their catalogues, so they get a build folder of their own.
+# find their catalogues, so they get a build folder of their own. cpack
+# would build every target before installing; the programs are built here.
 package:
-	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PACKAGE_PREFIX) $(CMAKE_FLAGS)
+	cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PACKAGE_PREFIX) -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON $(CMAKE_FLAGS)
 	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target installable
 	cd $(PACKAGE_BUILD) && cpack
 
