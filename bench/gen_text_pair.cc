@@ -1,6 +1,7 @@
 // Writes a pair of large text files for the diff benchmarks: lines of 3 to
 // 12 words (2 to 9 letters, from a fixed vocabulary), and a copy of them
-// with about 1% of the lines changed, inserted or deleted. With EDIT_SEED
+// with about 1% of the lines changed, inserted or deleted (EDIT_PERCENT in
+// the environment sets another share, from 0 to 100). With EDIT_SEED
 // the edits come from a stream of their own, so that several edit seeds
 // give independent edits of the very same FILE0.
 // Usage: gen_text_pair LINES SEED FILE0 FILE1 [EDIT_SEED]
@@ -55,6 +56,8 @@ int main(int argc, char **argv) {
     return 2;
   }
   long lines = atol(argv[1]);
+  char const *percent_text = getenv("EDIT_PERCENT");
+  uint64_t percent = percent_text && *percent_text ? strtoull(percent_text, nullptr, 10) : 1;
   state = strtoull(argv[2], nullptr, 10);
   if (argc == 6) {
     edit_state = strtoull(argv[5], nullptr, 10);
@@ -71,7 +74,7 @@ int main(int argc, char **argv) {
     size_t start = text0.size();
     append_line(text0);
     std::string_view line(text0.data() + start, text0.size() - start);
-    if (below(100, edit_stream) != 0) {
+    if (below(100, edit_stream) >= percent) {
       text1 += line;
       continue;
     }

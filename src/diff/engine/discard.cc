@@ -85,12 +85,15 @@ void discard_lines(input_file sides[2], compare_options const *options) {
   lin n0 = sides[0].middle_lines, n1 = sides[1].middle_lines;
   number const *line_class[2] = {static_cast<number const *>(sides[0].line_class),
                                  static_cast<number const *>(sides[1].line_class)};
-  // A minimal search keeps every line; the anchored searches take out only
-  // the lines that can match nothing, which every script changes.
-  bool keep_all = (options->minimal && options->algorithm == ALGORITHM_MYERS) ||
-                  options->algorithm == ALGORITHM_MINIMAL;
-  bool absent_only =
-      options->algorithm == ALGORITHM_PATIENCE || options->algorithm == ALGORITHM_HISTOGRAM;
+  // -d keeps every line, as it always has. The other exact and anchored
+  // searches take out only the lines that can match nothing: every script
+  // changes them, so a shortest script of the rest, with them added, is a
+  // shortest script of the whole, and the search is spared the lines that
+  // make it slow.
+  bool keep_all = options->minimal && options->algorithm == ALGORITHM_MYERS;
+  bool absent_only = options->algorithm == ALGORITHM_MINIMAL ||
+                     options->algorithm == ALGORITHM_PATIENCE ||
+                     options->algorithm == ALGORITHM_HISTOGRAM;
   if (!keep_all) {
     lin classes = sides[0].class_count;
     number *counts = static_cast<number *>(xcalloc(2 * classes, sizeof *counts));

@@ -35,6 +35,9 @@ void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, searc
 // histogram.cc): they mark the kept elements as search_kept_range does,
 // and give the ranges without anchors to it.
 void patience_search(search_context *ctx, bool find_minimal);
+// A shortest script of the whole kept sequences (minimal.cc), by whichever
+// exact method bounds its time better on them.
+void minimal_search(search_context *ctx);
 void histogram_search(search_context *ctx, bool find_minimal);
 // The search of the whole kept sequences by ALGORITHM, carried over to the
 // change flags; FIND_MINIMAL (-d) makes the default search exact.

@@ -309,7 +309,7 @@ void search_by_algorithm(search_context *ctx, diff_algorithm_value algorithm, bo
       histogram_search(ctx, find_minimal);
       break;
     case ALGORITHM_MINIMAL:
-      search_kept_range(0, k0, 0, k1, true, ctx);
+      minimal_search(ctx);
       break;
     case ALGORITHM_MYERS:
       search_kept_range(0, k0, 0, k1, find_minimal, ctx);
