@@ -1,6 +1,5 @@
 // Opening bytecheck's two inputs, the shortcuts that settle the answer
 // without reading, the one skip seek per file, and the block buffers.
-#include <poll.h>
 #include <unistd.h>
 
 #include "lib/block_read.h"
@@ -64,12 +63,9 @@ static void open_one(bytecheck_inputs *in, int f) {
 // for each other. Before the first read a pipe must have had its writer,
 // else the read would take "no writer yet" for the end of the input.
 static void wait_for_writers(bytecheck_inputs const *in) {
-  for (int f = 0; f < 2; f++) {
-    if (!in->opened_fifo[f]) continue;
-    pollfd p = {in->file_desc[f], POLLIN, 0};
-    while (poll(&p, 1, -1) < 0)
-      if (errno != EINTR) pfatal_with_name(settings.file[f]);
-  }
+  for (int f = 0; f < 2; f++)
+    if (in->opened_fifo[f] && wait_for_fifo_writer(in->file_desc[f]) != 0)
+      pfatal_with_name(settings.file[f]);
 }
 
 // "-" twice with different skips: one descriptor, one read position, yet
