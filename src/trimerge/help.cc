@@ -17,6 +17,16 @@ static char const *const option_help_msgid[] = {
     "",
     N_("-m, --merge                 output actual merged file, according to\n"
        "                              -A if no other options are given"),
+    N_("    --conflict-style=STYLE  with -m, merge changes made alike on both sides\n"
+       "                              and bracket conflicts in STYLE: 'merge' (mine\n"
+       "                              and yours), 'base' (OLDFILE's lines as well)\n"
+       "                              or 'narrow-base' (base, shared ends outside)"),
+    N_("    --marker-size=N         with -m, make markers N characters long (7)"),
+    N_("    --ours, --theirs, --union\n"
+       "                              with -m, resolve each conflict by taking\n"
+       "                              MYFILE's side, YOURFILE's side, or both"),
+    N_("    --output=FILE           with -m, write the merge to FILE, which is\n"
+       "                              replaced only once the merge is complete"),
     "",
     N_("-a, --text                  treat all files as text"),
     N_("    --strip-trailing-cr     strip trailing carriage return on input"),

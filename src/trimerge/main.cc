@@ -6,7 +6,6 @@
 
 #include "lib/error.h"
 #include "lib/startup.h"
-#include "lib/xfreopen.h"
 #include "src/trimerge/settings.h"
 #include "src/trimerge/trimerge.h"
 
@@ -45,10 +44,27 @@ int main(int argc, char **argv) {
   // A caller that ignores SIGCHLD would make the children's statuses vanish.
   signal(SIGCHLD, SIG_DFL);
 
+  // An operand that can be read only once is read into a private copy,
+  // which both diff runs and the merge read again as often as they need.
+  char copy_names[3][32];
+  int copy_fd[3] = {-1, -1, -1};
+  char const *diff_name[3];
+  for (int operand = 0; operand < 3; operand++) {
+    diff_name[operand] = operands[operand];
+    if (!read_only_once(operands[operand])) continue;
+    copy_fd[operand] = copy_stream_operand(operands[operand]);
+    snprintf(copy_names[operand], sizeof copy_names[operand], "/dev/fd/%d", copy_fd[operand]);
+    diff_name[operand] = copy_names[operand];
+  }
+
   char const *file[3];
-  for (int role = 0; role < 3; role++) file[role] = operands[operand_of_role[role]];
-  two_way_block *thread1 = process_diff(file[FILE1], file[FILEC]);
-  two_way_block *thread0 = process_diff(file[FILE0], file[FILEC]);
+  for (int role = 0; role < 3; role++) file[role] = diff_name[operand_of_role[role]];
+  char const *const first[2] = {file[FILE1], file[FILE0]};
+  char const *const second[2] = {file[FILEC], file[FILEC]};
+  diff_run runs[2];
+  read_two_diffs(first, second, runs);
+  two_way_block *thread1 = parse_diff_run(&runs[0]);
+  two_way_block *thread0 = parse_diff_run(&runs[1]);
   blocks = make_3way_diff(thread0, thread1);
 
   int status = EXIT_SAME;
@@ -58,25 +74,29 @@ int main(int argc, char **argv) {
             ? EXIT_DIFFERENT
             : EXIT_SAME;
   } else if (settings.merge) {
-    xfreopen(operands[OPERAND_MINE], "r", stdin);
+    bool is_stream;
+    FILE *in = reopen_operand(operands[OPERAND_MINE], &is_stream);
+    if (is_stream)
+      error(EXIT_TROUBLE, 0, _("%s: MYFILE cannot be a pipe with --merge"), operands[OPERAND_MINE]);
     // diff prints lines without the carriage returns it was told to strip,
     // so its copies would turn the CR LF lines of the other files into LF
     // lines in the merge; their lines are read from the files themselves
-    // instead, where they can be read again.
+    // instead (or from the private copies of streams).
     FILE *originals[3] = {nullptr, nullptr, nullptr};
     if (settings.strip_trailing_cr) {
-      originals[OPERAND_MINE] = stdin;
-      for (int operand = OPERAND_OLDER; operand <= OPERAND_YOURS; operand++) {
-        if (read_only_once(operands[operand])) continue;
-        originals[operand] = fopen(operands[operand], "r");
-        if (!originals[operand]) pfatal_with_name(operands[operand]);
-      }
+      originals[OPERAND_MINE] = in;
+      for (int operand = OPERAND_OLDER; operand <= OPERAND_YOURS; operand++)
+        originals[operand] = copy_fd[operand] >= 0 ? reopen_copy(copy_fd[operand])
+                                                   : reopen_operand(operands[operand], &is_stream);
     }
-    status = output_trimerge_merge(stdin, stdout, blocks, role_of_operand, operand_of_role,
+    FILE *out = settings.output_file ? open_output_file(settings.output_file) : stdout;
+    status = output_trimerge_merge(in, out, blocks, role_of_operand, operand_of_role,
                                    settings.labels, originals)
                  ? EXIT_DIFFERENT
                  : EXIT_SAME;
-    if (ferror(stdin)) fatal(N_("read failed"));
+    if (ferror(in)) fatal(N_("read failed"));
+    if (settings.output_file) finish_output_file(out, settings.output_file);
+    fclose(in);
     for (int operand = OPERAND_OLDER; operand <= OPERAND_YOURS; operand++)
       if (originals[operand]) fclose(originals[operand]);
   } else {

@@ -13,24 +13,60 @@
 
 namespace {
 
-enum { DIFF_PROGRAM_OPTION = CHAR_MAX + 1, HELP_OPTION, STRIP_TRAILING_CR_OPTION };
+enum {
+  DIFF_PROGRAM_OPTION = CHAR_MAX + 1,
+  HELP_OPTION,
+  STRIP_TRAILING_CR_OPTION,
+  CONFLICT_STYLE_OPTION,
+  MARKER_SIZE_OPTION,
+  OURS_OPTION,
+  THEIRS_OPTION,
+  UNION_OPTION,
+  OUTPUT_OPTION,
+};
 
 option const long_options[] = {
+    {"conflict-style", required_argument, nullptr, CONFLICT_STYLE_OPTION},
     {"diff-program", required_argument, nullptr, DIFF_PROGRAM_OPTION},
     {"easy-only", no_argument, nullptr, '3'},
     {"ed", no_argument, nullptr, 'e'},
     {"help", no_argument, nullptr, HELP_OPTION},
     {"initial-tab", no_argument, nullptr, 'T'},
     {"label", required_argument, nullptr, 'L'},
+    {"marker-size", required_argument, nullptr, MARKER_SIZE_OPTION},
     {"merge", no_argument, nullptr, 'm'},
+    {"ours", no_argument, nullptr, OURS_OPTION},
+    {"output", required_argument, nullptr, OUTPUT_OPTION},
     {"overlap-only", no_argument, nullptr, 'x'},
     {"show-all", no_argument, nullptr, 'A'},
     {"show-overlap", no_argument, nullptr, 'E'},
     {"strip-trailing-cr", no_argument, nullptr, STRIP_TRAILING_CR_OPTION},
     {"text", no_argument, nullptr, 'a'},
+    {"theirs", no_argument, nullptr, THEIRS_OPTION},
+    {"union", no_argument, nullptr, UNION_OPTION},
     {"version", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
 };
+
+conflict_style parse_conflict_style(char const *arg) {
+  if (strcmp(arg, "merge") == 0) return CONFLICT_MERGE;
+  if (strcmp(arg, "base") == 0) return CONFLICT_BASE;
+  if (strcmp(arg, "narrow-base") == 0) return CONFLICT_NARROW_BASE;
+  try_help(N_("invalid conflict style '%s'"), arg);
+}
+
+int parse_marker_size(char const *arg) {
+  int size = 0;
+  for (char const *p = arg; *p; p++) {
+    if (*p < '0' || *p > '9' || size > MAX_MARKER_SIZE) {
+      size = 0;
+      break;
+    }
+    size = size * 10 + (*p - '0');
+  }
+  if (size < 1 || size > MAX_MARKER_SIZE) try_help(N_("invalid marker size '%s'"), arg);
+  return size;
+}
 
 }  // namespace
 
@@ -46,6 +82,9 @@ void parse_options(int argc, char **argv, char const *operands[3]) {
   int style_count = 0;
   int label_count = 0;
   bool finalwrite_given = false;
+  // The options that only the merged file knows.
+  bool merge_only_given = false;
+  int resolution_count = 0;
   // The option parser permutes ARGV; a missing operand is reported after
   // the last argument as the user wrote it.
   char const *last_argument = argv[argc - 1];
@@ -92,6 +131,29 @@ void parse_options(int argc, char **argv, char const *operands[3]) {
       case STRIP_TRAILING_CR_OPTION:
         settings.strip_trailing_cr = true;
         break;
+      case CONFLICT_STYLE_OPTION:
+        settings.style = parse_conflict_style(optarg);
+        merge_only_given = true;
+        break;
+      case MARKER_SIZE_OPTION:
+        settings.marker_size = parse_marker_size(optarg);
+        merge_only_given = true;
+        break;
+      case OURS_OPTION:
+      case THEIRS_OPTION:
+      case UNION_OPTION: {
+        conflict_resolution r = c == OURS_OPTION     ? RESOLVE_OURS
+                                : c == THEIRS_OPTION ? RESOLVE_THEIRS
+                                                     : RESOLVE_UNION;
+        resolution_count += settings.resolution != r;
+        settings.resolution = r;
+        merge_only_given = true;
+        break;
+      }
+      case OUTPUT_OPTION:
+        settings.output_file = optarg;
+        merge_only_given = true;
+        break;
       case DIFF_PROGRAM_OPTION:
         settings.diff_program = settings.diff_path = optarg;
         break;
@@ -117,15 +179,24 @@ void parse_options(int argc, char **argv, char const *operands[3]) {
   if (!settings.diff_path) settings.diff_path = program_beside_self(settings.diff_program);
   settings.edscript = style_count != 0 && !settings.merge;
   settings.finalwrite = finalwrite_given;
+  if (merge_only_given && !settings.merge)
+    try_help(N_("--conflict-style, --marker-size, --ours, --theirs, --union and --output "
+                "need --merge"),
+             nullptr);
+  // A resolution merges as a merge driver does: identical changes are no
+  // conflict.
+  if (settings.resolution != RESOLVE_NONE && settings.style == CONFLICT_CLASSIC)
+    settings.style = CONFLICT_MERGE;
   // Plain -m merges as -m -A would.
   if (settings.merge && style_count == 0) {
-    settings.show_2nd = true;
+    settings.show_2nd = settings.style == CONFLICT_CLASSIC;
     settings.flagging = true;
   }
   // Labels appear only inside conflict brackets, so they need a style that
   // writes brackets.
   if (style_count > 1 || (finalwrite_given && settings.merge) ||
-      (label_count != 0 && !settings.flagging))
+      (label_count != 0 && !settings.flagging) ||
+      (settings.style != CONFLICT_CLASSIC && style_count != 0) || resolution_count > 1)
     try_help(N_("incompatible options"), nullptr);
 
   if (argc - optind != 3) {

@@ -47,11 +47,13 @@ void write_bytes(merge_output *m, char const *text, size_t length) {
   write_piece(m, text, length, false);
 }
 
-void write_text(merge_output *m, char const *text) { write_bytes(m, text, strlen(text)); }
-
-void write_marker(merge_output *m, char const *marker, char const *label) {
+// A marker line: settings.marker_size copies of C, then a space and LABEL
+// when there is one.
+void write_marker(merge_output *m, char c, char const *label) {
   if (m->line_open) putc('\n', m->out);
-  fprintf(m->out, "%s%s\n", marker, label);
+  for (int i = 0; i < settings.marker_size; i++) putc(c, m->out);
+  if (label) fprintf(m->out, " %s", label);
+  putc('\n', m->out);
   m->line_open = false;
 }
 
@@ -129,6 +131,98 @@ void write_block_lines(merge_output *m, three_way_block const *b, int file, line
   for (lin i = 0; i < count; i++) write_bytes(m, b->lines[file][i], b->lengths[file][i]);
 }
 
+// Takes COUNT lines of MYFILE from R, copying them to M (or skipping them
+// when M is null); its last line may lack its newline, which ends the input.
+void take_mine_lines(line_reader *r, merge_output *m, lin count, bool *input_done) {
+  if (count <= 0) return;
+  if (*input_done) input_failed(r);
+  bool partial;
+  lin done = pass_lines(r, m, count, &partial);
+  if (done == count - 1 && partial)
+    *input_done = true;
+  else if (done != count)
+    input_failed(r);
+}
+
+// Where the lines of the merge come from: MYFILE's input, and for every
+// operand the stored texts or a stream of its own.
+struct merge_inputs {
+  line_reader *r;
+  bool *input_done;
+  bool mine_from_input;  // MYFILE's block lines are copied from R
+  line_source *const *source;
+  int mine, older, yours;  // internal file numbers
+};
+
+// Lines FROM .. FROM + COUNT - 1 (counted from 0) of MYFILE's part of B.
+void write_mine(merge_inputs const *in, merge_output *m, three_way_block const *b, lin from,
+                lin count) {
+  if (in->mine_from_input) {
+    take_mine_lines(in->r, m, count, in->input_done);
+    return;
+  }
+  for (lin i = from; i < from + count; i++)
+    write_bytes(m, b->lines[in->mine][i], b->lengths[in->mine][i]);
+}
+
+// Lines FROM .. FROM + COUNT - 1 (counted from 0) of YOURFILE's part of B.
+void write_yours(merge_inputs const *in, merge_output *m, three_way_block const *b, lin from,
+                 lin count) {
+  if (count <= 0) return;
+  line_source *s = in->source[OPERAND_YOURS];
+  if (s) {
+    lin lo = b->ranges[in->yours][RANGE_START] + from;
+    copy_from_source(s, m, lo, lo + count - 1);
+    return;
+  }
+  for (lin i = from; i < from + count; i++)
+    write_bytes(m, b->lines[in->yours][i], b->lengths[in->yours][i]);
+}
+
+bool same_line(three_way_block const *b, int f0, lin i0, int f1, lin i1) {
+  return b->lengths[f0][i0] == b->lengths[f1][i1] &&
+         memcmp(b->lines[f0][i0], b->lines[f1][i1], b->lengths[f0][i0]) == 0;
+}
+
+// A block where all three files differ, under --conflict-style or a
+// resolution. Lines that mine and yours share at the start and at the end
+// are no part of the conflict and stand outside it, except in the base
+// style, which shows the whole region beside the older file's. Returns
+// whether the block was bracketed.
+bool write_styled_conflict(merge_inputs const *in, merge_output *m, three_way_block const *b,
+                           char const *const labels[3]) {
+  lin mine_count = b->ranges[in->mine][RANGE_END] - b->ranges[in->mine][RANGE_START] + 1;
+  lin yours_count = b->ranges[in->yours][RANGE_END] - b->ranges[in->yours][RANGE_START] + 1;
+  lin head = 0, tail = 0;
+  if (settings.style != CONFLICT_BASE || settings.resolution != RESOLVE_NONE) {
+    lin shorter = mine_count < yours_count ? mine_count : yours_count;
+    while (head < shorter && same_line(b, in->mine, head, in->yours, head)) head++;
+    while (tail < shorter - head &&
+           same_line(b, in->mine, mine_count - 1 - tail, in->yours, yours_count - 1 - tail))
+      tail++;
+  }
+  lin mine_middle = mine_count - head - tail;
+  lin yours_middle = yours_count - head - tail;
+
+  write_mine(in, m, b, 0, head);
+  bool bracketed = settings.resolution == RESOLVE_NONE;
+  if (bracketed) write_marker(m, '<', labels[OPERAND_MINE]);
+  if (settings.resolution == RESOLVE_THEIRS) {
+    if (in->mine_from_input) take_mine_lines(in->r, nullptr, mine_middle, in->input_done);
+  } else {
+    write_mine(in, m, b, head, mine_middle);
+  }
+  if (bracketed && settings.style != CONFLICT_MERGE) {
+    write_marker(m, '|', labels[OPERAND_OLDER]);
+    write_block_lines(m, b, in->older, in->source[OPERAND_OLDER]);
+  }
+  if (bracketed) write_marker(m, '=', nullptr);
+  if (settings.resolution != RESOLVE_OURS) write_yours(in, m, b, head, yours_middle);
+  if (bracketed) write_marker(m, '>', labels[OPERAND_YOURS]);
+  write_mine(in, m, b, mine_count - tail, tail);
+  return bracketed;
+}
+
 }  // namespace
 
 bool output_trimerge_merge(FILE *in, FILE *out, three_way_block *blocks,
@@ -171,12 +265,19 @@ bool output_trimerge_merge(FILE *in, FILE *out, three_way_block *blocks,
       input_failed(&r);
     consumed = lo - 1;
 
-    bool bracketed = treatment == BLOCK_BRACKETED;
     lin region = hi - lo + 1;
+    if (kind < 0 && settings.style != CONFLICT_CLASSIC) {
+      merge_inputs from = {&r, &input_done, mine_from_input, source, mine, older, yours};
+      conflicts_found |= write_styled_conflict(&from, &m, b, labels);
+      if (!mine_from_input) take_mine_lines(&r, nullptr, region, &input_done);
+      consumed = hi;
+      continue;
+    }
+    bool bracketed = treatment == BLOCK_BRACKETED;
     if (bracketed) {
       conflicts_found = true;
       if (kind < 0) {
-        write_marker(&m, "<<<<<<< ", labels[OPERAND_MINE]);
+        write_marker(&m, '<', labels[OPERAND_MINE]);
         if (mine_from_input && region > 0) {
           if (input_done) input_failed(&r);
           lin copied = pass_lines(&r, &m, region, &partial);
@@ -191,13 +292,13 @@ bool output_trimerge_merge(FILE *in, FILE *out, three_way_block *blocks,
         }
       }
       if (settings.show_2nd) {
-        write_marker(&m, kind < 0 ? "||||||| " : "<<<<<<< ", labels[OPERAND_OLDER]);
+        write_marker(&m, kind < 0 ? '|' : '<', labels[OPERAND_OLDER]);
         write_block_lines(&m, b, older, source[OPERAND_OLDER]);
       }
-      write_text(&m, "=======\n");
+      write_marker(&m, '=', nullptr);
     }
     write_block_lines(&m, b, yours, source[OPERAND_YOURS]);
-    if (bracketed) write_marker(&m, ">>>>>>> ", labels[OPERAND_YOURS]);
+    if (bracketed) write_marker(&m, '>', labels[OPERAND_YOURS]);
 
     if (region > 0) {
       if (input_done) input_failed(&r);

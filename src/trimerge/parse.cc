@@ -211,10 +211,17 @@ parse_result parse_diff_output(char const *begin, char const *end, bool edscript
   return result;
 }
 
-two_way_block *process_diff(char const *a, char const *b) {
-  char *output;
-  int exit_code;
-  char *end = read_diff(a, b, &output, &exit_code);
+two_way_block *parse_diff_run(diff_run *run) {
+  show_diff_errors(run);
+  char *output = run->output;
+  char *end = run->end;
+  int exit_code = run->exit_code;
+  // Output cut short by a failing child is reported as that failure.
+  if (end != output && end[-1] != '\n') {
+    free(output);
+    check_diff_status(exit_code);
+    fatal(N_("invalid diff format; incomplete last line"));
+  }
   parse_result r = parse_diff_output(output, end, settings.edscript);
   // The hunks point into OUTPUT, which is kept to the end of the run; on
   // every way out with an error it is released.
@@ -225,6 +232,13 @@ two_way_block *process_diff(char const *a, char const *b) {
     free_two_way_list(r.first);
     free(output);
     check_diff_status(exit_code);
+  }
+  // "Different" with no hunk to show would merge as if nothing changed,
+  // silently dropping that side's changes.
+  if (r.status == PARSE_DONE && !r.first && exit_code == EXIT_DIFFERENT) {
+    free(output);
+    error(EXIT_TROUBLE, 0, _("subsidiary program '%s' reported differences but printed none"),
+          settings.diff_program);
   }
   if (r.status == PARSE_DONE) {
     keep_output(output);

@@ -3,6 +3,29 @@
 // only read afterwards. Tests reset it with `settings = {}`.
 #pragma once
 
+// How the merge brackets a conflict: the classic way of -A/-E, or one of
+// the styles of --conflict-style, in which changes made identically on
+// both sides are merged without a conflict.
+enum conflict_style {
+  CONFLICT_CLASSIC = 0,  // as the style options say
+  CONFLICT_MERGE,        // mine and yours
+  CONFLICT_BASE,         // mine, the older file's lines, yours
+  CONFLICT_NARROW_BASE,  // as CONFLICT_BASE, lines both sides share at either end moved out
+};
+
+// How every conflict is resolved instead of being bracketed.
+enum conflict_resolution {
+  RESOLVE_NONE = 0,
+  RESOLVE_OURS,    // mine; --ours
+  RESOLVE_THEIRS,  // yours; --theirs
+  RESOLVE_UNION,   // mine, then yours; --union
+};
+
+// The marker lines' length unless --marker-size says otherwise.
+constexpr int DEFAULT_MARKER_SIZE = 7;
+// --marker-size is refused above this: a marker line is one line, not a page.
+constexpr int MAX_MARKER_SIZE = 1024;
+
 struct trimerge_settings {
   bool text = false;      // pass -a to diff: every file is text; -a, --text
   bool show_2nd = false;  // also show OLDFILE inside brackets, bracket equal changes; -A, plain -m
@@ -18,6 +41,10 @@ struct trimerge_settings {
       "diff";  // program run to compare two files, as messages name it; --diff-program
   char const *diff_path =
       nullptr;  // what is executed: --diff-program, else the diff beside trimerge
+  conflict_style style = CONFLICT_CLASSIC;        // --conflict-style, or merge for a resolution
+  conflict_resolution resolution = RESOLVE_NONE;  // --ours, --theirs, --union
+  int marker_size = DEFAULT_MARKER_SIZE;          // characters of each marker; --marker-size
+  char const *output_file = nullptr;              // the merge goes here instead of stdout; --output
   char const *labels[3] =
       {};  // conflict-marker labels for MYFILE, OLDFILE, YOURFILE; -L, else operands
 };

@@ -61,11 +61,38 @@ bool read_only_once(char const *operand);
 // "-" is given more than once.
 void choose_roles(char const *const operands[3], int role_of_operand[3], int operand_of_role[3]);
 
-// read_diff.cc. Runs diff_program on A and B and collects its whole output,
-// which is empty or ends in a newline; returns its end, *OUTPUT its start,
-// and *EXIT_CODE how the child ended (CHILD_KILLED: by a signal).
+// inputs.cc. Copies the operand (standard input, a pipe or a socket) into
+// a private temporary file, unlinked at once, and returns its descriptor.
+int copy_stream_operand(char const *operand);
+// A stream reading the copy of descriptor FD from its start.
+FILE *reopen_copy(int fd);
+// Opens OPERAND for reading, never waiting on a pipe; a pipe or socket
+// found there is not opened: null, and *IS_STREAM set.
+FILE *reopen_operand(char const *operand, bool *is_stream);
+// A stream into a new temporary file beside FILE with FILE's permissions;
+// finish_output_file puts it in FILE's place, and every fatal error before
+// that removes it, so FILE is either the whole merge or as it was.
+FILE *open_output_file(char const *file);
+void finish_output_file(FILE *out, char const *file);
+
+// read_diff.cc. One diff run: its whole output, which a well-formed run
+// leaves empty or ending in a newline, what it wrote to standard error,
+// and how the child ended (CHILD_KILLED: by a signal).
 constexpr int CHILD_KILLED = -1;
-char *read_diff(char const *a, char const *b, char **output, int *exit_code);
+struct diff_run {
+  char *output;
+  char *end;
+  int exit_code;
+  char *errors;  // null when it wrote none
+  size_t error_length;
+};
+// Runs diff_program on A[K] and B[K] for both K at the same time and
+// collects each run.
+void read_two_diffs(char const *const a[2], char const *const b[2], diff_run runs[2]);
+// Writes what RUN's child wrote to standard error, then releases it: the
+// messages of a run come when its result is looked at, as if it had run
+// alone.
+void show_diff_errors(diff_run *run);
 // Returns when EXIT_CODE is 0 or 1 (no differences, differences); ends the
 // program with the subsidiary-program message of any other end.
 void check_diff_status(int exit_code);
@@ -88,9 +115,9 @@ struct parse_result {
 // goes to stderr); otherwise its length excludes the newline.
 parse_result parse_diff_output(char const *begin, char const *end, bool edscript);
 void free_two_way_list(two_way_block *first);
-// Runs diff on A and B and returns their hunks; ends the program on any
-// output that is not a well-formed normal diff.
-two_way_block *process_diff(char const *a, char const *b);
+// Shows RUN's messages and returns its hunks; ends the program on a failed
+// run or any output that is not a well-formed normal diff.
+two_way_block *parse_diff_run(diff_run *run);
 
 // blocks.cc. Merges the hunks of file 0 and of file 1 against the common
 // file into three-way blocks, or returns null with *FAILED set when the two

@@ -52,6 +52,7 @@ class TrimergeCli : public testing::Test {
     script("beyond_the_end", "printf '5c5\\n< x\\n---\\n> y\\n'\nexit 1\n");
     script("trouble_text", "echo 'Binary files a and b differ'\nexit 2\n");
     script("silent_trouble", "exit 2\n");
+    script("empty_answer", "exit 1\n");
     dir->write("not_executable", "#!/bin/sh\nexit 0\n");
   }
   static void TearDownTestSuite() {
@@ -184,9 +185,9 @@ TEST_F(TrimergeCli, OptionsThatAreAccepted) {
        "x\r\n<<<<<<< crlf\n1\r\n||||||| crlf_o\n0\r\n=======\n2\r\n>>>>>>> crlf_y\nz\r\n",
        "",
        1},
-      {"--strip-trailing-cr merge with YOURFILE from stdin takes diff's copy",
+      {"--strip-trailing-cr merge with YOURFILE from stdin keeps the CR as from a file",
        {"-m", "--strip-trailing-cr", "o", "o", "-"},
-       "x\n2\nz\n",
+       "x\n2\r\nz\n",
        "",
        0,
        "x\r\n2\r\nz\r\n"},
@@ -272,6 +273,34 @@ TEST_F(TrimergeCli, PipeAsMyfile) {
   unlink(fifo.c_str());
 }
 
+// MYFILE replaced by a named pipe after the operand checks and the diff
+// runs, while the merge is about to read it again (the open is held back
+// by strace): the merge decides by the file it opened, and refuses the
+// pipe instead of waiting for ever for a writer.
+TEST_F(TrimergeCli, MyfileTurnedIntoAPipeBeforeTheMerge) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "strace is not installed";
+  scratch_dir work;
+  work.write("m", "x\n1\nz\n");
+  work.write("o", "x\n0\nz\n");
+  work.write("y", "x\n2\nz\n");
+  run_options o;
+  // strace matches the name as the program opens it, relative to its
+  // folder, and says how it resolved it on standard error, before anything
+  // trimerge writes there.
+  o.args = {"-c",
+            "(sleep 0.7; rm m; mkfifo m) & exec strace -qq -o /dev/null -P m -e trace=openat "
+            "-e inject=openat:delay_enter=1500000 " +
+                bin_path("trimerge") + " -m m o y"};
+  o.cwd = work.path();
+  o.env = cli_env;
+  o.timeout_seconds = 20;
+  run_result r = run_program("/bin/bash", o);
+  EXPECT_FALSE(r.timed_out);
+  if (r.err.rfind("strace: Requested path \"m\" resolved into", 0) == 0)
+    r.err.erase(0, r.err.find('\n') + 1);
+  expect_run(r, "", bin_path("trimerge") + ": m: MYFILE cannot be a pipe with --merge\n", 2);
+}
+
 // Both diff runs read the common file; a pipe there would be drained by
 // the first, and the second would compare against nothing. The other of
 // OLDFILE and YOURFILE becomes the common file instead, as for "-".
@@ -340,6 +369,17 @@ TEST_F(TrimergeCli, ChildFailures) {
        "",
        "trimerge: subsidiary program './silent_trouble' failed (exit status 2)\n",
        2},
+      // "Different" without a hunk would merge as if YOURFILE had no change.
+      {"different, yet no hunk, in the merge",
+       {with("empty_answer"), "-m", "m", "o", "y"},
+       "",
+       "trimerge: subsidiary program './empty_answer' reported differences but printed none\n",
+       2},
+      {"different, yet no hunk, in the listing",
+       {with("empty_answer"), "m", "o", "y"},
+       "",
+       "trimerge: subsidiary program './empty_answer' reported differences but printed none\n",
+       2},
       {"killed by a signal",
        {with("killed"), "m", "o", "y"},
        "",
@@ -394,9 +434,9 @@ TEST_F(TrimergeCli, ChildFailures) {
   });
 }
 
-// Both children run, one after the other: the second never starts while
-// the first is alive, and there are exactly two.
-TEST_F(TrimergeCli, TwoChildrenOneAfterTheOther) {
+// Both children run at the same time: the second starts while the first
+// is alive, and there are exactly two.
+TEST_F(TrimergeCli, TwoChildrenAtTheSameTime) {
   scratch_dir work;
   std::string log = work / "log";
   std::string wrapper = work.write("logging_diff",
@@ -413,7 +453,7 @@ TEST_F(TrimergeCli, TwoChildrenOneAfterTheOther) {
                                        "exit $status\n");
   chmod(wrapper.c_str(), 0755);
   run_table({{"both runs", {"--diff-program=" + wrapper, "m", "o", "y"}, listing, "", 0}});
-  EXPECT_EQ(read_file(log), "start\nend\nstart\nend\n");
+  EXPECT_EQ(read_file(log), "start\nstart\nend\nend\n");
 }
 
 TEST_F(TrimergeCli, HelpAndVersion) {
@@ -434,6 +474,16 @@ TEST_F(TrimergeCli, HelpAndVersion) {
       "\n"
       "  -m, --merge                 output actual merged file, according to\n"
       "                                -A if no other options are given\n"
+      "      --conflict-style=STYLE  with -m, merge changes made alike on both sides\n"
+      "                                and bracket conflicts in STYLE: 'merge' (mine\n"
+      "                                and yours), 'base' (OLDFILE's lines as well)\n"
+      "                                or 'narrow-base' (base, shared ends outside)\n"
+      "      --marker-size=N         with -m, make markers N characters long (7)\n"
+      "      --ours, --theirs, --union\n"
+      "                                with -m, resolve each conflict by taking\n"
+      "                                MYFILE's side, YOURFILE's side, or both\n"
+      "      --output=FILE           with -m, write the merge to FILE, which is\n"
+      "                                replaced only once the merge is complete\n"
       "\n"
       "  -a, --text                  treat all files as text\n"
       "      --strip-trailing-cr     strip trailing carriage return on input\n"

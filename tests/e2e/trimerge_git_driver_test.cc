@@ -1,6 +1,7 @@
-// trimerge -m as git's merge driver for *.txt, through the wrapper of the
-// README: git merges two branches and reports a conflict exactly when
-// trimerge does, and the merged file is trimerge's.
+// trimerge -m as git's merge driver for *.txt, through a wrapper script
+// and through the README's one-line driver: git merges two branches and
+// reports a conflict exactly when trimerge does, and the merged file is
+// trimerge's.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -99,6 +100,62 @@ TEST_F(TrimergeGitDriver, SameChangeOnBothBranchesIsBracketed) {
   EXPECT_EQ(read_file(repo + "/file.txt"),
             "one\n<<<<<<< base\ntwo\n=======\nTWO\n>>>>>>> theirs\nthree\nfour\nfive\nsix\n"
             "seven\nleft\n");
+}
+
+// The README's driver, on one line: trimerge writes %A itself, and
+// identical changes on both branches merge cleanly, as git's own merge
+// does. The build's programs come first on the search path git passes on.
+class TrimergeGitOneLineDriver : public TrimergeGitDriver {
+ protected:
+  void SetUp() override {
+    TrimergeGitDriver::SetUp();
+    git({"config", "merge.trimerge.driver",
+         "trimerge -m --conflict-style=base --marker-size=%L -L ours -L base -L theirs "
+         "--output=%A %A %O %B"});
+  }
+};
+
+TEST_F(TrimergeGitOneLineDriver, MergesWithoutConflict) {
+  branch("left", "one\nTWO\nthree\nfour\nfive\nsix\nseven\n");
+  branch("right", "one\ntwo\nthree\nfour\nfive\nSIX\nseven\n");
+  git({"checkout", "-q", "left"});
+  git({"merge", "-q", "--no-edit", "right"});
+  EXPECT_EQ(read_file(repo + "/file.txt"), "one\nTWO\nthree\nfour\nfive\nSIX\nseven\n");
+  EXPECT_EQ(git({"status", "--porcelain"}).out, "");
+}
+
+TEST_F(TrimergeGitOneLineDriver, ReportsAConflictWithTheBase) {
+  branch("left", "one\nTWO\nthree\nfour\nfive\nsix\nSEVEN\n");
+  branch("right", "one\nzwei\nthree\nfour\nfive\nsix\nseven\n");
+  git({"checkout", "-q", "left"});
+  git({"merge", "-q", "--no-edit", "right"}, 1);
+  EXPECT_EQ(read_file(repo + "/file.txt"),
+            "one\n<<<<<<< ours\nTWO\n||||||| base\ntwo\n=======\nzwei\n>>>>>>> theirs\n"
+            "three\nfour\nfive\nsix\nSEVEN\n");
+  EXPECT_EQ(git({"diff", "--name-only", "--diff-filter=U"}).out, "file.txt\n");
+}
+
+TEST_F(TrimergeGitOneLineDriver, SameChangeOnBothBranchesIsClean) {
+  branch("left", "left\none\nTWO\nthree\nfour\nfive\nsix\nseven\n");
+  branch("right", "one\nTWO\nthree\nfour\nfive\nsix\nseven\n");
+  git({"checkout", "-q", "left"});
+  git({"merge", "-q", "--no-edit", "right"});
+  EXPECT_EQ(read_file(repo + "/file.txt"), "left\none\nTWO\nthree\nfour\nfive\nsix\nseven\n");
+  EXPECT_EQ(git({"status", "--porcelain"}).out, "");
+}
+
+// git passes its conflict-marker size; a longer one set for the file is
+// what the brackets get.
+TEST_F(TrimergeGitOneLineDriver, MarkerSizeFromGit) {
+  write_file(repo + "/.gitattributes", "*.txt merge=trimerge conflict-marker-size=10\n");
+  git({"commit", "-q", "-a", "-m", "markers"});
+  branch("left", "one\nTWO\nthree\nfour\nfive\nsix\nseven\n");
+  branch("right", "one\nzwei\nthree\nfour\nfive\nsix\nseven\n");
+  git({"checkout", "-q", "left"});
+  git({"merge", "-q", "--no-edit", "right"}, 1);
+  EXPECT_EQ(read_file(repo + "/file.txt"),
+            "one\n<<<<<<<<<< ours\nTWO\n|||||||||| base\ntwo\n==========\nzwei\n"
+            ">>>>>>>>>> theirs\nthree\nfour\nfive\nsix\nseven\n");
 }
 
 }  // namespace
