@@ -288,7 +288,7 @@ TEST_F(TrimergeCli, MyfileTurnedIntoAPipeBeforeTheMerge) {
   // folder, and says how it resolved it on standard error, before anything
   // trimerge writes there.
   o.args = {"-c",
-            "(sleep 0.7; rm m; mkfifo m) & exec strace -qq -o /dev/null -P m -e trace=openat "
+            "(sleep 0.7; rm m; mkfifo m) & exec strace -qq -o strace.log -P m -e trace=openat "
             "-e inject=openat:delay_enter=1500000 " +
                 bin_path("trimerge") + " -m m o y"};
   o.cwd = work.path();
