@@ -35,6 +35,10 @@ int private_temporary_file(char const *operand) {
 // The temporary file of --output and its name, removed on every fatal path.
 char *output_temporary;
 
+// Where the temporary file goes at the end: FILE, or the file its
+// symbolic link points to.
+char *output_target;
+
 void remove_output_temporary(void) {
   if (output_temporary) unlink(output_temporary);
   output_temporary = nullptr;
@@ -94,7 +98,22 @@ FILE *reopen_operand(char const *operand, bool *is_stream) {
   return f;
 }
 
-FILE *open_output_file(char const *file) {
+// FILE itself when it is not a regular file (a device such as /dev/null,
+// a pipe, a terminal): that is written, never replaced.
+char *direct_output;
+
+FILE *open_output_file(char const *file_name) {
+  struct stat st;
+  bool exists = stat(file_name, &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    FILE *out = fopen(file_name, "w");
+    if (!out) pfatal_with_name(file_name);
+    direct_output = xstrdup(file_name);
+    return out;
+  }
+  // A symbolic link keeps pointing where it did: its target is replaced.
+  char *resolved = exists ? realpath(file_name, nullptr) : nullptr;
+  char const *file = resolved ? resolved : file_name;
   // The temporary file lives in FILE's folder, so that the rename that
   // puts it in place is one step on one file system.
   char const *slash = strrchr(file, '/');
@@ -107,21 +126,22 @@ FILE *open_output_file(char const *file) {
   if (fd < 0) {
     free(output_temporary);
     output_temporary = nullptr;
-    error(EXIT_TROUBLE, errno, _("cannot create a temporary file beside %s"), file);
+    error(EXIT_TROUBLE, errno, _("cannot create a temporary file beside %s"), file_name);
   }
   fatal_cleanup = remove_output_temporary;
+  output_target = xstrdup(file);
+  free(resolved);
   // The merge keeps FILE's permissions; a new FILE gets those any new file
   // would get.
-  struct stat st;
   mode_t mode;
-  if (stat(file, &st) == 0) {
+  if (exists) {
     mode = st.st_mode & 07777;
   } else {
     mode_t mask = umask(0);
     umask(mask);
     mode = 0666 & ~mask;
   }
-  if (fchmod(fd, mode) != 0) pfatal_with_name(file);
+  if (fchmod(fd, mode) != 0) pfatal_with_name(file_name);
   FILE *out = fdopen(fd, "w");
   if (!out) xalloc_die();
   return out;
@@ -130,7 +150,8 @@ FILE *open_output_file(char const *file) {
 void finish_output_file(FILE *out, char const *file) {
   if (ferror(out)) error(EXIT_TROUBLE, 0, "%s: %s", file, _("write failed"));
   if (fclose(out) != 0) pfatal_with_name(file);
-  if (rename(output_temporary, file) != 0) pfatal_with_name(file);
+  if (direct_output) return;
+  if (rename(output_temporary, output_target) != 0) pfatal_with_name(file);
   free(output_temporary);
   output_temporary = nullptr;
   fatal_cleanup = nullptr;

@@ -247,6 +247,33 @@ TEST(TrimergeStyles, OutputFile) {
   }
 }
 
+// FILE a symbolic link: the link stays and its target gets the merge.
+// FILE a pipe (as /dev/null or a terminal would be): it is written, never
+// replaced by a regular file.
+TEST(TrimergeStyles, OutputThroughALinkOrIntoAPipe) {
+  scratch_dir dir;
+  dir.write("m", "a\nB1\nc\nd\n");
+  dir.write("o", "a\nb\nc\nd\n");
+  dir.write("y", "a\nb\nc\nD\n");
+  std::string target = dir.write("target", "old\n");
+  ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+  expect_run(run_in("trimerge", {"-m", "--output=link", "m", "o", "y"}, dir.path()), "", "", 0);
+  EXPECT_EQ(read_file(target), "a\nB1\nc\nD\n");
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  run_result r = run_in("/bin/bash",
+                        {"-c", "cat fifo > got & " + bin_path("trimerge") +
+                                   " -m --output=fifo m o y; status=$?; wait; exit $status"},
+                        dir.path());
+  expect_run(r, "", "", 0);
+  EXPECT_EQ(read_file(dir / "got"), "a\nB1\nc\nD\n");
+  ASSERT_EQ(lstat((dir / "fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST(TrimergeStyles, OutputIntoAFolderThatCannotBeWritten) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   scratch_dir dir;
