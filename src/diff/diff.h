@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "lib/system.h"
-#include "src/diff/cli/settings.h"
 
 // Markers in input_file::desc besides open descriptors (0 or more).
 enum {

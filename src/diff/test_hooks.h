@@ -4,9 +4,6 @@
 
 #include "src/diff/diff.h"
 
-// Prints the edit script, one change a line, on standard error.
-void debug_script(change_record *script);
-
 // Makes the line stage store class numbers in 64 bits even when 32 would
 // do, so that tests reach the wide tables without gigabytes of input.
 extern bool force_wide_classes;

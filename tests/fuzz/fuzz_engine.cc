@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "lib/xalloc.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/engine/engine.h"
 #include "src/diff/formats/formats.h"

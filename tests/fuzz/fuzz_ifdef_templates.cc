@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/xalloc.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/formats/format_ifdef.h"
 #include "src/diff/output/output.h"
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "src/diff/cli/settings.h"
 #include "src/diff/compare_options.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/output.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "src/diff/cli/settings.h"
 #include "src/diff/tree/dirs.h"
 #include "tests/support/files.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/lines/line_hash.h"
 #include "src/diff/lines/lines.h"

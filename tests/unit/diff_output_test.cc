@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/hunks.h"

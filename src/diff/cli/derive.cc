@@ -9,9 +9,10 @@
 #include "lib/quote.h"
 #include "lib/xalloc.h"
 #include "src/diff/alloc.h"
-#include "src/diff/output/color.h"
-#include "src/diff/diff.h"
 #include "src/diff/cli/options.h"
+#include "src/diff/cli/settings.h"
+#include "src/diff/diff.h"
+#include "src/diff/output/color.h"
 
 // Side-by-side columns. The right column starts at a tab stop near the middle
 // of the width, leaving a three-column gutter; each half gets what fits.

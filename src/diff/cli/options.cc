@@ -12,8 +12,9 @@
 
 #include "lib/error.h"
 #include "lib/xalloc.h"
-#include "src/diff/output/color.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
+#include "src/diff/output/color.h"
 #include "src/diff/output/messages.h"
 
 command_line_state command_line;

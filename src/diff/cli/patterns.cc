@@ -2,11 +2,13 @@
 // is given, and the accepted ones are joined into one alternation that is
 // compiled once, before any comparison.
 #include <regex.h>
+
 #include <climits>
 
 #include "lib/error.h"
 #include "lib/xalloc.h"
 #include "src/diff/cli/options.h"
+#include "src/diff/cli/settings.h"
 
 void add_regexp(regexp_list *list, char const *pattern) {
   size_t pattern_length = strlen(pattern);
@@ -54,8 +56,7 @@ void summarize_regexp_list(regexp_list *list) {
     // A single pattern is already compiled; the union is compiled afresh.
     regfree(buffer);
     *buffer = re_pattern_buffer{};
-    char const *complaint =
-        re_compile_pattern(list->pattern_text, list->pattern_length, buffer);
+    char const *complaint = re_compile_pattern(list->pattern_text, list->pattern_length, buffer);
     if (complaint) error(EXIT_TROUBLE, 0, "%s: %s", list->pattern_text, complaint);
   }
   buffer->fastmap = static_cast<char *>(xmalloc(1 << CHAR_BIT));

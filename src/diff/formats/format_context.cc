@@ -8,6 +8,7 @@
 #include <cinttypes>
 #include <climits>
 
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats/format_context.h"
 #include "src/diff/formats/format_words.h"

@@ -6,9 +6,10 @@
 #include <ctime>
 
 #include "lib/xalloc.h"
-#include "src/diff/output/color.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats/format_context.h"
+#include "src/diff/output/color.h"
 #include "src/diff/output/output.h"
 
 // Room for a formatted time stamp, its NUL included; a longer result falls
@@ -56,7 +57,7 @@ void format_file_time(char text[TIME_TEXT_SIZE], struct timespec const *time) {
 }
 
 static void print_context_label(char const *mark, input_file const *inf, char const *name,
-                         char const *label) {
+                                char const *label) {
   FILE *out = outfile;
   start_color(out, COLOR_HEADER);
   if (label) {

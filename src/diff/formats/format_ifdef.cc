@@ -4,6 +4,7 @@
 // templates that bracket changes in #ifndef NAME / #else / #endif).
 #include "src/diff/formats/format_ifdef.h"
 
+#include "src/diff/cli/settings.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/output.h"

@@ -3,6 +3,7 @@
 // two numbers or group letters, and everything else is a shared directive
 // or text written as it stands.
 #include "lib/xalloc.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/formats/format_ifdef.h"
 #include "src/diff/output/hunks.h"
 

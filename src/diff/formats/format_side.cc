@@ -8,6 +8,7 @@
 
 #include <cinttypes>
 
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/color.h"

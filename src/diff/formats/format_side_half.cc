@@ -3,6 +3,7 @@
 // characters placed by their display width, and the white space between.
 #include <cwchar>
 
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats/format_side.h"
 #include "src/diff/output/messages.h"

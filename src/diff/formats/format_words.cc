@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "src/diff/cli/settings.h"
 #include "src/diff/output/color.h"
 #include "src/diff/output/output.h"
 #include "src/diff/output/words.h"

@@ -8,6 +8,7 @@
 
 #include "lib/error.h"
 #include "lib/xalloc.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 
 // In color_when_value order.

@@ -11,7 +11,6 @@
 #include "src/diff/diff.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/output/output.h"
-#include "src/diff/test_hooks.h"
 
 lin translate_line_number(input_file const *file, lin i) { return i + file->prefix_lines + 1; }
 
@@ -96,12 +95,4 @@ void print_script(input_file const sides[2], change_record *script, hunk_finder 
     // script has been formatted for nothing.
     if (outfile == stdout && ferror_unlocked(stdout)) fatal("write failed");
   }
-}
-
-void debug_script(change_record *script) {
-  fflush(stdout);
-  for (change_record *e = script; e; e = e->link)
-    fprintf(stderr, "%3" PRId64 " %3" PRId64 " delete %" PRId64 " insert %" PRId64 "\n", e->line0,
-            e->line1, e->deleted, e->inserted);
-  fflush(stderr);
 }

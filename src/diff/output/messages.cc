@@ -5,6 +5,7 @@
 
 #include "lib/error.h"
 #include "lib/xalloc.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/output/output.h"
 

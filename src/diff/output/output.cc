@@ -11,8 +11,9 @@
 
 #include "lib/error.h"
 #include "lib/xalloc.h"
-#include "src/diff/output/color.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
+#include "src/diff/output/color.h"
 
 FILE *outfile;
 char const change_letter[4] = {0, 'd', 'a', 'c'};

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "src/diff/output/color.h"
 #include "src/diff/diff.h"
+#include "src/diff/output/color_role.h"
 
 extern FILE *outfile;
 extern char const change_letter[4];

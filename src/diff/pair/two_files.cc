@@ -12,6 +12,7 @@
 #include "lib/error.h"
 #include "lib/xalloc.h"
 #include "src/diff/alloc.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/engine/engine.h"
 #include "src/diff/formats/formats.h"

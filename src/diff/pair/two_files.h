@@ -1,9 +1,10 @@
 // The run of one pair of ordinary files (two_files.cc).
 #pragma once
 
-#include "src/diff/cli/settings.h"
 #include "src/diff/compare_options.h"
 #include "src/diff/diff.h"
+
+struct diff_settings;
 
 int diff_2_files(file_pair *pair);
 // What the comparing stages need of FROM, the run's settings.

@@ -8,9 +8,17 @@
 
 #include "lib/error.h"
 #include "lib/xalloc.h"
-#include "src/diff/tree/file_identity.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/output/messages.h"
+#include "src/diff/tree/file_identity.h"
 #include "src/diff/tree/pairing.h"
+
+// The names of one directory, in the order the directory delivered them.
+struct name_list {
+  size_t count;        // number of names
+  char const **names;  // count + 1 pointers into data; the last is null
+  char *data;          // the names one after the other, each NUL-ended
+};
 
 // The locale's order is used until a collation fails; set again by every
 // sort and every search.
@@ -56,7 +64,10 @@ static bool read_names(char const *dir_name, name_list *list) {
   return closedir(dir) == 0;
 }
 
-bool dir_read(input_file const *side, name_list *list) {
+// Reads the directory named by SIDE into LIST, leaving out ".", ".." and
+// excluded names; an absent side gives an empty list. False means failure
+// with errno set. LIST is always safe to release with free_name_list.
+static bool dir_read(input_file const *side, name_list *list) {
   list->count = 0;
   list->names = nullptr;
   list->data = nullptr;
@@ -71,14 +82,17 @@ bool dir_read(input_file const *side, name_list *list) {
   return true;
 }
 
-void free_name_list(name_list *list) {
+static void free_name_list(name_list *list) {
   free(list->names);
   free(list->data);
   list->names = nullptr;
   list->data = nullptr;
 }
 
-int compare_names(char const *a, char const *b) {
+// The order of two names: the locale's collation (or a case-insensitive
+// order under --ignore-file-name-case) until a collation fails, byte order
+// after that.
+static int compare_names(char const *a, char const *b) {
   if (!locale_specific_sorting) return strcmp(a, b);
   errno = 0;
   int order = settings.ignore_file_name_case ? strcasecmp(a, b) : collate(a, b);
@@ -91,7 +105,8 @@ int compare_names(char const *a, char const *b) {
   return order;
 }
 
-int compare_names_for_qsort(void const *a, void const *b) {
+// compare_names with ties between different names broken by byte order.
+static int compare_names_for_qsort(void const *a, void const *b) {
   char const *x = *static_cast<char const *const *>(a);
   char const *y = *static_cast<char const *const *>(b);
   int order = compare_names(x, y);
@@ -118,7 +133,8 @@ static void sort_both(name_list lists[2]) {
   }
 }
 
-bool dir_loop(file_pair const *pair, int i) {
+// True when side I of PAIR is the same directory as side I of an ancestor.
+static bool dir_loop(file_pair const *pair, int i) {
   for (file_pair const *p = pair->parent; p; p = p->parent)
     if (same_file(&p->side[i].stat, &pair->side[i].stat)) return true;
   return false;
@@ -228,6 +244,22 @@ int diff_dirs(file_pair const *pair, pair_handler handler) {
   free_name_list(&lists[0]);
   free_name_list(&lists[1]);
   return status;
+}
+
+char *file_name_concat(char const *dir, char const *name) {
+  char const *base = last_component(dir);
+  size_t base_length = strlen(base);
+  while (base_length > 0 && base[base_length - 1] == '/') base_length--;
+  size_t dir_length = (base - dir) + base_length;
+  bool separator = base_length != 0;
+  while (*name == '/') name++;
+  size_t name_length = strlen(name);
+  char *result = static_cast<char *>(xmalloc(dir_length + separator + name_length + 1));
+  memcpy(result, dir, dir_length);
+  char *p = result + dir_length;
+  if (separator) *p++ = '/';
+  memcpy(p, name, name_length + 1);
+  return result;
 }
 
 char *find_dir_file_pathname(char const *dir, char const *name) {

@@ -11,14 +11,15 @@
 #include "lib/error.h"
 #include "lib/open_input.h"
 #include "lib/xalloc.h"
+#include "src/diff/cli/options.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
-#include "src/diff/tree/dirs.h"
-#include "src/diff/tree/file_identity.h"
 #include "src/diff/input/input.h"
 #include "src/diff/output/messages.h"
-#include "src/diff/cli/options.h"
-#include "src/diff/tree/standard_input.h"
 #include "src/diff/pair/two_files.h"
+#include "src/diff/tree/dirs.h"
+#include "src/diff/tree/file_identity.h"
+#include "src/diff/tree/standard_input.h"
 
 // The error number recorded in a descriptor marker, or 0 for none.
 static int recorded_error(int desc) { return desc <= -3 ? -3 - desc : 0; }
@@ -66,6 +67,39 @@ static bool counts_as_absent(file_pair const *pair, int i) {
   int other = pair->side[1 - i].desc;
   return (e == ENOENT || e == EBADF) && !pair->parent &&
          (other == FD_NOT_OPENED || other == STDIN_FILENO);
+}
+
+static char const *file_type(struct stat const *st) {
+  if (S_ISREG(st->st_mode)) return st->st_size == 0 ? _("regular empty file") : _("regular file");
+  if (S_ISDIR(st->st_mode)) return _("directory");
+  if (S_ISBLK(st->st_mode)) return _("block special file");
+  if (S_ISCHR(st->st_mode)) return _("character special file");
+  if (S_ISFIFO(st->st_mode)) return _("fifo");
+  if (S_ISLNK(st->st_mode)) return _("symbolic link");
+  if (S_ISSOCK(st->st_mode)) return _("socket");
+  return _("weird file");
+}
+
+static char *xreadlink(char const *name) {
+  size_t size = 128;
+  for (;;) {
+    char *buffer = static_cast<char *>(xmalloc(size));
+    ssize_t length = readlink(name, buffer, size);
+    if (length < 0) {
+      int e = errno;
+      free(buffer);
+      errno = e;
+      return nullptr;
+    }
+    // A target that fills the buffer may have been cut short.
+    if (static_cast<size_t>(length) < size) {
+      buffer[length] = '\0';
+      return buffer;
+    }
+    free(buffer);
+    if (size > SIZE_MAX / 2) xalloc_die();
+    size *= 2;
+  }
 }
 
 static void type_mismatch_notice(file_pair const *pair) {
@@ -321,55 +355,6 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
   free(joined[0]);
   free(joined[1]);
   return status;
-}
-
-char *file_name_concat(char const *dir, char const *name) {
-  char const *base = last_component(dir);
-  size_t base_length = strlen(base);
-  while (base_length > 0 && base[base_length - 1] == '/') base_length--;
-  size_t dir_length = (base - dir) + base_length;
-  bool separator = base_length != 0;
-  while (*name == '/') name++;
-  size_t name_length = strlen(name);
-  char *result = static_cast<char *>(xmalloc(dir_length + separator + name_length + 1));
-  memcpy(result, dir, dir_length);
-  char *p = result + dir_length;
-  if (separator) *p++ = '/';
-  memcpy(p, name, name_length + 1);
-  return result;
-}
-
-char const *file_type(struct stat const *st) {
-  if (S_ISREG(st->st_mode)) return st->st_size == 0 ? _("regular empty file") : _("regular file");
-  if (S_ISDIR(st->st_mode)) return _("directory");
-  if (S_ISBLK(st->st_mode)) return _("block special file");
-  if (S_ISCHR(st->st_mode)) return _("character special file");
-  if (S_ISFIFO(st->st_mode)) return _("fifo");
-  if (S_ISLNK(st->st_mode)) return _("symbolic link");
-  if (S_ISSOCK(st->st_mode)) return _("socket");
-  return _("weird file");
-}
-
-char *xreadlink(char const *name) {
-  size_t size = 128;
-  for (;;) {
-    char *buffer = static_cast<char *>(xmalloc(size));
-    ssize_t length = readlink(name, buffer, size);
-    if (length < 0) {
-      int e = errno;
-      free(buffer);
-      errno = e;
-      return nullptr;
-    }
-    // A target that fills the buffer may have been cut short.
-    if (static_cast<size_t>(length) < size) {
-      buffer[length] = '\0';
-      return buffer;
-    }
-    free(buffer);
-    if (size > SIZE_MAX / 2) xalloc_die();
-    size *= 2;
-  }
 }
 
 void set_mtime_to_now(struct stat *st) {

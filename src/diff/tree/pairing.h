@@ -9,7 +9,4 @@
 // Compares the operands as the command line asks; returns the run's status.
 int compare_operands(int argc, char **argv, int first_operand);
 int compare_files(file_pair const *parent, char const *name0, char const *name1);
-char *file_name_concat(char const *dir, char const *name);
-char const *file_type(struct stat const *st);
-char *xreadlink(char const *name);
 void set_mtime_to_now(struct stat *st);
