@@ -175,12 +175,6 @@ int main(int argc, char **argv) {
   right_side.name = expand_name(file2, dir2, file1);
   FILE *right = open_merge_input(right_side.name, &right_st);
   refuse_input_as_output(&left_st, &right_st);
-  FILE *output = ck_fopen(settings.output, "we");
-  // Most of the output is runs of a few lines between hunks: a roomy
-  // buffer writes them in large pieces.
-  setvbuf(output, nullptr, _IOFBF, 1 << 18);
-  merge_output = output;
-
   trapsigs();
   // What diff compares: the operands as given, unless one of them is read
   // once into a copy; then diff gets the copy and the file merged on the
@@ -218,6 +212,14 @@ int main(int argc, char **argv) {
   merge_stream diff_stream = {};
   lf_init(&diff_stream.filter, start_diff(inherited, copies));
   diff_stream.rows_of_runs = !settings.suppress_common_lines;
+  // Emptying an old output file takes a while; diff computes meanwhile.
+  FILE *output = ck_fopen(settings.output, "we");
+  // Most of the output is runs of a few lines between hunks: a roomy
+  // buffer writes them in large pieces.
+  constexpr size_t OUTPUT_BUFFER = 1 << 18;
+  char *output_buffer = static_cast<char *>(xmalloc(OUTPUT_BUFFER));
+  setvbuf(output, output_buffer, _IOFBF, OUTPUT_BUFFER);
+  merge_output = output;
   lf_init(&left_side.filter, left);
   lf_init(&right_side.filter, right);
   merge_progress progress;
@@ -242,6 +244,7 @@ int main(int argc, char **argv) {
   ck_fflush(output);
   merge_output = nullptr;
   ck_fclose(output);
+  free(output_buffer);
 
   if (left_side.name != file1) free(const_cast<char *>(left_side.name));
   if (right_side.name != file2) free(const_cast<char *>(right_side.name));
