@@ -91,8 +91,49 @@ for pair in "equal:$equal_a:$equal_b" "near-end:$equal_a:$near_end" "1%:$equal_a
   done
 done
 echo "targets on the equal pair: bytecheck, bytecheck -s and bytecheck -l within 1.05x of the floor"
-rm -f "$listing"
+
+# The listing itself: bytecheck -l against a floor that formats each line
+# by hand into one large buffer (bench/listing_floor.cc), on a pair whose
+# every byte differs (16 MiB: 16.7 million lines) and on the 1% pair. The
+# two listings must be the same bytes.
+g++ -O2 -o "$data/listing_floor" "$here/listing_floor.cc"
+listing_floor=$data/listing_floor
+all_a=$data/all_differ_a all_b=$data/all_differ_b
+if [[ ! -f $all_a ]] || [[ ! -f $all_b ]]; then
+  head -c $((16 * 1024 * 1024)) "$equal_a" > "$all_a"
+  python3 - "$all_a" "$all_b" <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+open(sys.argv[2], 'wb').write(bytes(b ^ 0xff for b in data))
+PY
+fi
+printf '%-10s %-14s %9s %9s %9s %7s\n' pair command seconds min max ratio
+for pair in "all-differ:$all_a:$all_b" "1%:$equal_a:$percent"; do
+  IFS=: read -r name a b <<< "$pair"
+  width=${#size}
+  [[ $name == all-differ ]] && width=$(stat -c %s "$a" | tr -d '\n' | wc -c)
+  "$bytecheck" -l "$a" "$b" > "$listing" || true
+  "$listing_floor" "$width" "$a" "$b" > "$listing.floor" || true
+  cmp_ok=$(python3 -c "import sys; print(open(sys.argv[1],'rb').read() == open(sys.argv[2],'rb').read())" "$listing" "$listing.floor")
+  [[ $cmp_ok == True ]] || { echo "the floor's listing of $name is not bytecheck's" >&2; exit 2; }
+  floor_times=() check_times=()
+  for ((round = 0; round < runs; round++)); do
+    floor_times+=("$(time_once "$listing_floor" "$width" "$a" "$b")")
+    check_times+=("$(time_once "$bytecheck" -l "$a" "$b")")
+  done
+  for which in floor check; do
+    if [[ $which == floor ]]; then times=("${floor_times[@]}") label="hand floor"; else times=("${check_times[@]}") label="bytecheck -l"; fi
+    t=$(printf '%s\n' "${times[@]}" | median)
+    lo=$(printf '%s\n' "${times[@]}" | sort -n | head -1)
+    hi=$(printf '%s\n' "${times[@]}" | sort -n | tail -1)
+    [[ $which == floor ]] && f=$t
+    printf '%-10s %-14s %9s %9.3f %9.3f %7s\n' "$name" "$label" "$t" "$lo" "$hi" \
+      "$(awk -v t="$t" -v f="$f" 'BEGIN { printf "%.2f", t / f }')"
+  done
+done
+echo "target: bytecheck -l within 1.3x of the hand-formatted floor"
+rm -f "$listing" "$listing.floor"
 
 if [[ ${KEEP:-0} != 1 ]]; then
-  rm -f "$equal_a" "$equal_b" "$near_end" "$percent"
+  rm -f "$equal_a" "$equal_b" "$near_end" "$percent" "$all_a" "$all_b"
 fi

@@ -49,15 +49,29 @@ static char *put_octal(char *p, unsigned char c) {
   return p + 3;
 }
 
+// The listing is gathered here and handed to stdout in large pieces: a
+// listing can run to millions of lines, and a call per line would cost
+// more than formatting it.
+static char listing_buffer[64 * 1024];
+static size_t listing_used;
+
+static void flush_listing(void) {
+  fwrite_unlocked(listing_buffer, 1, listing_used, stdout);
+  listing_used = 0;
+}
+
 // One line of the -l listing: "%*s %3o %3o\n", or with -b
-// "%*s %3o %-4s %3o %s\n". Formatted by hand: a listing can run to
-// millions of lines.
+// "%*s %3o %-4s %3o %s\n". Formatted by hand for the same reason.
 static void print_listing_line(int width, int64_t byte_number, unsigned char c0, unsigned char c1) {
   char digits[number_size];
   int n = 0;
   for (uint64_t v = static_cast<uint64_t>(byte_number); n == 0 || v != 0; v /= 10)
     digits[n++] = static_cast<char>('0' + v % 10);
-  char line[number_size + 32 + 32];
+  // Room for the widest line: the number padded to its width, two octal
+  // bytes and two printable forms with their spaces.
+  if (listing_used + static_cast<size_t>(width) + number_size + 32 > sizeof listing_buffer)
+    flush_listing();
+  char *line = listing_buffer + listing_used;
   char *p = line;
   for (int pad = width - n; pad > 0; pad--) *p++ = ' ';
   while (n > 0) *p++ = digits[--n];
@@ -83,7 +97,7 @@ static void print_listing_line(int width, int64_t byte_number, unsigned char c0,
     p += len;
   }
   *p++ = '\n';
-  fwrite_unlocked(line, 1, static_cast<size_t>(p - line), stdout);
+  listing_used += static_cast<size_t>(p - line);
 }
 
 // Column width of byte numbers in the listing: digits of the largest byte
@@ -245,10 +259,13 @@ int bytecheck(bytecheck_inputs *in) {
           // sentinel at SMALLER.
           for (size_t i = first_diff; i < smaller;) {
             print_listing_line(offset_width, byte_number, b0[i], b1[i]);
-            size_t step = 1 + block_compare(b0 + i + 1, b1 + i + 1);
+            // Differences come in runs; the next byte is looked at before
+            // a scan is started for it.
+            size_t step = b0[i + 1] != b1[i + 1] ? 1 : 1 + block_compare(b0 + i + 1, b1 + i + 1);
             i += step;
             byte_number += step;
           }
+          flush_listing();
           differing = -1;
           break;
         case MODE_SILENT_STDOUT:
