@@ -1,8 +1,10 @@
 // diff's operand pairing end to end: same names, standard input, a
 // directory against a file, missing files under -N and -P, type mismatches,
 // links under --no-dereference, the -q size shortcut and labels.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -382,6 +384,72 @@ TEST(DiffPairing, StandardInputForSeveralOperands) {
        "",
        true},
   });
+}
+
+// The names in folder PATH but "." and "..", one per line.
+std::string list_dir(std::string const &path) {
+  std::string names;
+  DIR *dir = opendir(path.c_str());
+  if (!dir) return "<unreadable>";
+  while (dirent *entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names += name + "\n";
+  }
+  closedir(dir);
+  return names;
+}
+
+// Standard input read for several operands is kept in a temporary file in
+// $TMPDIR, with no name that anyone could open; a copy that cannot be made
+// ends the run with one clear message before any pair is compared.
+TEST(DiffPairing, StandardInputCopiedToTemporaryFile) {
+  std::string const strace = find_on_path("strace");
+  struct {
+    char const *title;
+    char const *tmpdir;  // relative to the scratch directory
+    bool full_disk;      // the first write, the copy's, fails with ENOSPC
+    std::string out, err;
+    int status;
+  } const cases[] = {
+      {"copied", "tmp", false, "1c1\n< 1\n---\n> 2\n", "", 1},
+      {"no such folder", "missing", false, "",
+       "diff: cannot copy standard input to a temporary file in @/missing: No such file or "
+       "directory\n",
+       2},
+      {"disk full", "tmp", true, "",
+       "diff: cannot copy standard input to a temporary file in @/tmp: No space left on device\n",
+       2},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.full_disk && strace.empty()) {
+      std::cout << "strace is not installed: skipping \"" << c.title << "\"\n";
+      continue;
+    }
+    scratch_dir dir;
+    make_tree(dir, {{'f', "x", "1\n"}, {'f', "y", "2\n"}, {'d', "tmp", ""}});
+    run_options o;
+    std::vector<std::string> args = {"--from-file=-", "x", "y"};
+    if (c.full_disk) {
+      o.args = {"-f", "-o", dir / "strace.log", "-e", "trace=write", "-e",
+                "inject=write:error=ENOSPC:when=1", "diff"};
+      o.args.insert(o.args.end(), args.begin(), args.end());
+    } else {
+      o.argv0 = "diff";
+      o.args = args;
+    }
+    o.cwd = dir.path();
+    o.env = {"LC_ALL=C", "TMPDIR=" + (dir / c.tmpdir)};
+    o.stdin_data = "1\n";
+    run_result r = run_program(c.full_disk ? strace : "diff", o);
+    std::string err = c.err;
+    size_t at = err.find('@');
+    if (at != std::string::npos) err.replace(at, 1, dir.path());
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(list_dir(dir / "tmp"), "") << "the copy was left behind";
+  }
 }
 
 TEST(DiffPairing, OneErrorPerName) {

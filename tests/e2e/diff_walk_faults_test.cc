@@ -19,19 +19,6 @@
 
 namespace {
 
-std::string find_on_path(char const *program) {
-  char const *path = getenv("PATH");
-  std::string dirs = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  for (;;) {
-    size_t end = dirs.find(':', start);
-    std::string candidate = dirs.substr(start, end - start) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    if (end == std::string::npos) return "";
-    start = end + 1;
-  }
-}
-
 // strace names the path it was given in full when that path is relative;
 // nothing else of strace's reaches standard error.
 std::string without_strace_notes(std::string const &err) {

@@ -175,3 +175,16 @@ run_result run_program(std::string const &program, std::vector<std::string> cons
   o.args = args;
   return run_program(program, o);
 }
+
+std::string find_on_path(std::string const &program) {
+  char const *path = getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  for (;;) {
+    size_t end = dirs.find(':', start);
+    std::string candidate = dirs.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (end == std::string::npos) return "";
+    start = end + 1;
+  }
+}

@@ -49,5 +49,9 @@ std::string bin_path(std::string const &name);
 // that programs that start diff find this project's.
 run_result run_program(std::string const &program, run_options const &options);
 
+// The path of PROGRAM found on the search path, or "" when it is missing
+// (tests that need a tool skip then).
+std::string find_on_path(std::string const &program);
+
 // Convenience: run with arguments only.
 run_result run_program(std::string const &program, std::vector<std::string> const &args);

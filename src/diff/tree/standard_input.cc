@@ -5,7 +5,6 @@
 #include "src/diff/tree/standard_input.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,36 +13,66 @@
 #include <cstdlib>
 
 #include "lib/block_read.h"
+#include "lib/error.h"
 #include "lib/xalloc.h"
 #include "src/diff/output/messages.h"
+#include "src/diff/tree/dirs.h"
 
-static void write_all(int desc, char const *bytes, size_t count) {
+// The folder of temporary files: $TMPDIR, unless unset or empty, else
+// /var/tmp, which unlike /tmp is seldom kept in memory.
+static char const *temporary_directory(void) {
+  char const *dir = getenv("TMPDIR");
+  return dir && *dir ? dir : "/var/tmp";
+}
+
+[[noreturn]] static void copy_failed(char const *dir) {
+  int e = errno;
+  print_message_queue();
+  error(EXIT_TROUBLE, e, _("cannot copy standard input to a temporary file in %s"), dir);
+  abort();
+}
+
+// A file on disk with no name, private to this process: made without one
+// where the file system allows, else made under a name only this process
+// can have opened (mode 0600, created exclusively) and unnamed at once.
+static int spare_file(char const *dir) {
+  int fd = open(dir, O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  char *name = file_name_concat(dir, "diffXXXXXX");
+  fd = mkostemp(name, O_CLOEXEC);
+  if (fd >= 0 && unlink(name) != 0) {
+    int e = errno;
+    close(fd);
+    errno = e;
+    fd = -1;
+  }
+  free(name);
+  return fd;
+}
+
+static void write_all(int desc, char const *bytes, size_t count, char const *dir) {
   while (count > 0) {
     ssize_t n = write(desc, bytes, count);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) pfatal_with_name("-");
+    if (n == 0) errno = ENOSPC;
+    if (n <= 0) copy_failed(dir);
     bytes += n;
     count -= static_cast<size_t>(n);
   }
 }
 
-// A file of no name that holds the rest of standard input. Anonymous, so
-// nobody else can see or change it.
+// The rest of standard input, copied into a temporary file: on disk, so
+// that only what each comparison reads of it takes memory.
 static int copy_standard_input(void) {
-  int copy = memfd_create("diff-standard-input", MFD_CLOEXEC);
-  if (copy < 0) {
-    FILE *spare = tmpfile();
-    if (!spare) pfatal_with_name("-");
-    copy = fcntl(fileno(spare), F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) pfatal_with_name("-");
-    fclose(spare);
-  }
+  char const *dir = temporary_directory();
+  int copy = spare_file(dir);
+  if (copy < 0) copy_failed(dir);
   size_t const size = 64 * 1024;
   char *buffer = static_cast<char *>(xmalloc(size));
   for (;;) {
     size_t count = block_read(STDIN_FILENO, buffer, size);
     if (count == SIZE_FAILURE) pfatal_with_name("-");
-    write_all(copy, buffer, count);
+    write_all(copy, buffer, count, dir);
     if (count < size) break;
   }
   free(buffer);
