@@ -1,11 +1,29 @@
 #!/usr/bin/env bash
-# Loads a generated completion into a non-interactive bash with the
-# bash-completion package and checks what a few command lines complete to.
+# completion_test.sh SHELL PROGRAM SCRIPT: loads a generated completion of
+# PROGRAM into SHELL (bash with the bash-completion package, zsh with its
+# completion system on a pseudo-terminal, or fish) and checks what a few
+# command lines complete to. The three files come from one option table,
+# so one table of expectations serves all three shells.
 set -uo pipefail
-program=$1 script=$2
+shell=$1 program=$2 script=$3
+here=$(cd "$(dirname "$0")" && pwd)
 bash_completion=/usr/share/bash-completion/bash_completion
-if [ ! -f "$bash_completion" ]; then
-  echo "skipped: the bash-completion package is not installed"
+case $shell in
+  bash)
+    if [ ! -f "$bash_completion" ]; then
+      echo "skipped: the bash-completion package is not installed"
+      exit 77
+    fi
+    ;;
+  zsh | fish)
+    if ! command -v "$shell" >/dev/null; then
+      echo "skipped: $shell is not installed"
+      exit 77
+    fi
+    ;;
+esac
+if [ "$shell" = zsh ] && ! zsh -fc 'zmodload zsh/zpty' 2>/dev/null; then
+  echo "skipped: zsh lacks its zpty module"
   exit 77
 fi
 scratch=$(mktemp -d)
@@ -39,10 +57,31 @@ function=${function%% *}
 printf '%s\n' "${COMPREPLY[@]}" | sort
 DRIVER
 
+# The candidates SHELL offers for LINE, one per line, sorted. zsh and fish
+# show neither the '=' that bash appends to an option needing an argument
+# nor the slash after a folder, and fish repeats the option in front of a
+# joined argument: left out, so that all three compare alike.
+candidates() {
+  local line=$1
+  case $shell in
+    bash) bash "$scratch/driver.sh" "$bash_completion" "$script" "$line" 2>&1 ;;
+    zsh)
+      timeout 60 zsh -f "$here/zsh_complete.zsh" "$(dirname "$script")" "$line" "$scratch/zsh.out" \
+        </dev/null >/dev/null 2>&1
+      grep -v '^$' "$scratch/zsh.out" | sort -u
+      ;;
+    fish)
+      fish --no-config -c 'source $argv[1]; complete -C $argv[2]' "$script" "$line" 2>&1 |
+        cut -f1 | sed 's/^--[a-z0-9-]*=//; s|/$||' | sort -u
+      ;;
+  esac
+}
+
 status=0
 expect() {
   local line=$1 expected=$2 got
-  got=$(bash "$scratch/driver.sh" "$bash_completion" "$script" "$line" 2>&1)
+  got=$(candidates "$line")
+  [ "$shell" = bash ] || expected=$(sed 's/=$//' <<<"$expected")
   if [ "$got" != "$expected" ]; then
     printf 'completing "%s":\n  expected: %s\n  got:      %s\n' "$line" \
       "$(echo $expected)" "$(echo $got)"

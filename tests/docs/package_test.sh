@@ -52,7 +52,8 @@ for program in $programs; do
     echo "$program --version from the package printed: $first"
     status=1
   fi
-  for file in "$share/man/man1/$program.1" "$share/bash-completion/completions/$program"; do
+  for file in "$share/man/man1/$program.1" "$share/bash-completion/completions/$program" \
+    "$share/zsh/site-functions/_$program" "$share/fish/vendor_completions.d/$program.fish"; do
     [ -f "$file" ] || { echo "the package lacks $file"; status=1; }
   done
   grep -q "/bin/$program\$" <<<"$listing" || { echo "the tarball lacks bin/$program"; status=1; }
@@ -107,6 +108,36 @@ if [ -f /usr/share/bash-completion/bash_completion ]; then
       complete -p "$1"' - "$program" "$share")
     if [ "$got" != "complete -F _linewright_$program $program" ]; then
       echo "bash did not take the installed completion of $program: $got"
+      status=1
+    fi
+  done
+fi
+
+# zsh takes the installed completion once the package's folder is first on
+# its fpath, as the README tells users, before its own of the same name.
+if command -v zsh >/dev/null; then
+  for program in $programs; do
+    got=$(zsh -fc 'fpath=($1 $fpath); autoload -Uz compinit; compinit -u -D -d /dev/null
+      autoload +X $_comps[$2]; zmodload zsh/parameter; print -r -- $functions_source[$_comps[$2]]' \
+      - "$share/zsh/site-functions" "$program")
+    if [ "$got" != "$share/zsh/site-functions/_$program" ]; then
+      echo "zsh did not take the installed completion of $program: $got"
+      status=1
+    fi
+  done
+fi
+# fish finds the installed completions through XDG_DATA_DIRS, before its
+# own (for the programs on PATH): the long options it then knows for a
+# program are the file's.
+if command -v fish >/dev/null; then
+  mkdir -p "$scratch/home"
+  for program in $programs; do
+    got=$(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config" \
+      PATH="$bin:$PATH" XDG_DATA_DIRS="$share:/usr/share" fish -c 'complete -C "$argv[1] -" >/dev/null
+        complete -c $argv[1]' "$program" | grep -o -- '-l [a-z0-9-]*' | sort -u)
+    want=$(grep -o -- '-l [a-z0-9-]*' "$share/fish/vendor_completions.d/$program.fish" | sort -u)
+    if [ -z "$want" ] || [ "$got" != "$want" ]; then
+      echo "fish did not take the installed completion of $program"
       status=1
     fi
   done
