@@ -5,7 +5,7 @@
 # command lines complete to. The three files come from one option table,
 # so one table of expectations serves all three shells.
 set -uo pipefail
-shell=$1 program=$2 script=$3
+shell=$1 program=$2 script=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 bash_completion=/usr/share/bash-completion/bash_completion
 case $shell in
@@ -66,9 +66,8 @@ candidates() {
   case $shell in
     bash) bash "$scratch/driver.sh" "$bash_completion" "$script" "$line" 2>&1 ;;
     zsh)
-      timeout 60 zsh -f "$here/zsh_complete.zsh" "$(dirname "$script")" "$line" "$scratch/zsh.out" \
-        </dev/null >/dev/null 2>&1
-      grep -v '^$' "$scratch/zsh.out" | sort -u
+      timeout 90 zsh -f "$here/zsh_complete.zsh" "$(dirname "$script")" "$line" </dev/null |
+        grep -v '^$' | sort -u
       ;;
     fish)
       fish --no-config -c 'source $argv[1]; complete -C $argv[2]' "$script" "$line" 2>&1 |

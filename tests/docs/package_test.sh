@@ -117,7 +117,7 @@ fi
 # its fpath, as the README tells users, before its own of the same name.
 if command -v zsh >/dev/null; then
   for program in $programs; do
-    got=$(zsh -fc 'fpath=($1 $fpath); autoload -Uz compinit; compinit -u -D -d /dev/null
+    got=$(zsh -fc 'fpath=($1 $fpath); autoload -Uz compinit; compinit -u -D
       autoload +X $_comps[$2]; zmodload zsh/parameter; print -r -- $functions_source[$_comps[$2]]' \
       - "$share/zsh/site-functions" "$program")
     if [ "$got" != "$share/zsh/site-functions/_$program" ]; then
