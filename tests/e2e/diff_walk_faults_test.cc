@@ -1,15 +1,18 @@
 // diff -r when one entry lets it down: a read that fails, a pseudo-file
 // that cannot be read, an entry replaced by a FIFO or a directory between
-// its status and its opening, a listing or status that cannot be had. Each
-// costs its own pair a status of 2 and its message; every other pair is
-// still compared. The faults are made by strace where nothing else can make
-// them, and those cases skip without it.
+// its status and its opening, a listing, status, open, close or link that
+// fails, a name too long. Each costs its own pair a status of 2 (or, for
+// a FIFO, the notice every FIFO in a walk gets) and its message; every
+// other pair is still compared. The faults are made by strace where nothing
+// else can make them, and those cases skip without it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <string>
 #include <vector>
@@ -218,6 +221,90 @@ TEST(DiffWalkFaults, FifoOperandWaitsForItsWriter) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+}
+
+// Every other fault of one entry in a walk: its pair gets its message and
+// a status of 2, and the entries after it are still compared.
+TEST(DiffWalkFaults, EntryFaultsCostOnlyTheirPair) {
+  SKIP_WITHOUT_STRACE();
+  std::string const f = "diff -r a/f b/f\n1c1\n< a\n---\n> b\n";
+  std::string const x = "diff -r a/sub/x b/sub/x\n1c1\n< a\n---\n> b\n";
+  std::string const z = "diff -r a/z b/z\n1c1\n< a\n---\n> b\n";
+  auto inject = [](char const *path, char const *spec) {
+    return std::vector<std::string>{"-P", path, "-e", std::string("inject=") + spec};
+  };
+  strace_case const cases[] = {
+      {"listing cannot be read", inject("a/sub", "getdents64:error=EIO"), {"-r"}, f + z,
+       "diff: a/sub: Input/output error\n", 2},
+      {"folder cannot be opened", inject("a/sub", "openat:error=EACCES"), {"-r"}, f + z,
+       "diff: a/sub: Permission denied\n", 2},
+      {"no status", inject("b/f", "%%stat:error=EOVERFLOW:when=1"), {"-r"}, x + z,
+       "diff: b/f: Value too large for defined data type\n", 2},
+      {"no status of the file opened", inject("b/f", "%%stat:error=EOVERFLOW:when=2"), {"-r"},
+       x + z, "diff: b/f: Value too large for defined data type\n", 2},
+      {"file cannot be opened", inject("b/f", "openat:error=EMFILE"), {"-r"}, x + z,
+       "diff: b/f: Too many open files\n", 2},
+      {"file cannot be closed", inject("b/f", "close:error=EIO"), {"-r"}, f + x + z,
+       "diff: b/f: Input/output error\n", 2},
+      {"link cannot be read", inject("b/l", "readlink,readlinkat:error=EIO"),
+       {"-r", "--no-dereference"},
+       "diff -r --no-dereference a/f b/f\n1c1\n< a\n---\n> b\n"
+       "diff -r --no-dereference a/sub/x b/sub/x\n1c1\n< a\n---\n> b\n"
+       "diff -r --no-dereference a/z b/z\n1c1\n< a\n---\n> b\n",
+       "diff: b/l: Input/output error\n", 2},
+  };
+  for (auto const &c : cases) {
+    SCOPED_TRACE(c.title);
+    scratch_dir dir;
+    for (char const *side : {"a", "b"}) {
+      std::string s = side;
+      for (char const *name : {"f", "sub/x", "z"}) dir.write(s + "/" + name, s + "\n");
+      if (c.options.size() > 1) {  // --no-dereference: links are compared as links
+        ASSERT_EQ(symlink("target", (dir / (s + "/l")).c_str()), 0);
+      }
+    }
+    std::vector<std::string> args = c.options;
+    args.push_back("a");
+    args.push_back("b");
+    run_result r = run_diff(dir, c.strace_args, args);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, c.status);
+  }
+}
+
+// Names that grow past what the system takes, deep in both trees.
+TEST(DiffWalkFaults, NameTooLongCostsOnlyItsPair) {
+  scratch_dir dir;
+  std::string const component(200, 'n');
+  std::string too_long[2];
+  for (int i = 0; i < 2; i++) {
+    std::string path = i == 0 ? "a" : "b";
+    int at = -1;
+    ASSERT_EQ(mkdir((dir / path).c_str(), 0755), 0);
+    int fd = open((dir / path).c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    // Each level is made relative to the one above, which any length allows.
+    for (int level = 0; level < 22; level++) {
+      std::string name = component + std::to_string(level);
+      path += "/" + name;
+      if (too_long[i].empty() && path.size() >= PATH_MAX) too_long[i] = path;
+      ASSERT_EQ(mkdirat(fd, name.c_str(), 0755), 0);
+      at = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+      close(fd);
+      fd = at;
+      ASSERT_GE(fd, 0);
+    }
+    close(fd);
+    ASSERT_FALSE(too_long[i].empty());
+  }
+  dir.write("a/z", "a\n");
+  dir.write("b/z", "b\n");
+  run_result r = run_diff(dir, {}, {"-r", "a", "b"});
+  EXPECT_EQ(r.out, "diff -r a/z b/z\n1c1\n< a\n---\n> b\n");
+  EXPECT_EQ(r.err, "diff: " + too_long[0] + ": File name too long\ndiff: " + too_long[1] +
+                       ": File name too long\n");
+  EXPECT_EQ(r.status, 2);
 }
 
 }  // namespace
