@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdint>
 
-size_t block_read(int fd, char *buffer, size_t count) {
+// The most one read moves on Linux, whatever is asked for.
+constexpr size_t READ_MOST = 0x7ffff000;
+
+static size_t read_blocks(int fd, char *buffer, size_t count, bool short_is_end) {
   char *cursor = buffer;
   char *end = buffer + count;
   size_t cap = INT64_MAX;
@@ -16,6 +19,7 @@ size_t block_read(int fd, char *buffer, size_t count) {
     ssize_t n = read(fd, cursor, request);
     if (n > 0) {
       cursor += n;
+      if (short_is_end && static_cast<size_t>(n) < request && request <= READ_MOST) break;
     } else if (n == 0) {
       break;
     } else if (errno == EINVAL && request > INT32_MAX) {
@@ -26,6 +30,14 @@ size_t block_read(int fd, char *buffer, size_t count) {
     }
   }
   return static_cast<size_t>(cursor - buffer);
+}
+
+size_t block_read(int fd, char *buffer, size_t count) {
+  return read_blocks(fd, buffer, count, false);
+}
+
+size_t stored_block_read(int fd, char *buffer, size_t count) {
+  return read_blocks(fd, buffer, count, true);
 }
 
 size_t buffer_lcm(size_t a, size_t b, size_t limit) {

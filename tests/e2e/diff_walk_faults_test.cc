@@ -92,9 +92,10 @@ struct strace_case {
 
 TEST(DiffWalkFaults, ReadErrorCostsOnlyItsPair) {
   SKIP_WITHOUT_STRACE();
-  // Longer than a block, the same on both sides up to the last line, so
-  // that both the line and the byte reading go on after the first block.
-  std::string long_head(20000, 'x');
+  // Longer than a block of the byte comparison, the same on both sides up
+  // to the last line, so that both the line and the byte reading go on
+  // after the first block; short enough to be read, not mapped.
+  std::string long_head(200000, 'x');
   long_head += "\n";
   std::vector<std::string> const eio_on_f2 = {"-P", "b/f2", "-e", "trace=read", "-e",
                                              "inject=read:error=EIO"};

@@ -92,7 +92,7 @@ TEST(DiffMappingDeathTest, FileTruncatedUnderItsMappingIsReported) {
         (void)c;
         _exit(0);
       },
-      ::testing::ExitedWithCode(2), "^diff: f: file shrank while it was compared\n$");
+      ::testing::ExitedWithCode(2), "^diff: f: file shrank or failed while it was compared\n$");
 }
 
 }  // namespace

@@ -49,7 +49,9 @@ bool size_is_known(input_file const *side) {
 
 void file_block_read(input_file *file, size_t size) {
   if (size == 0 || file->at_eof) return;
-  size_t count = block_read(file->desc, file->buffer + file->byte_count, size);
+  char *at = file->buffer + file->byte_count;
+  size_t count = S_ISREG(file->stat.st_mode) ? stored_block_read(file->desc, at, size)
+                                             : block_read(file->desc, at, size);
   if (count == SIZE_FAILURE) {
     // The fault is this pair's alone: say so now, read no more of this
     // side, and let the pair end with trouble instead of the run.
@@ -89,9 +91,12 @@ static void resize_buffer(input_file *file, size_t size) {
 }
 
 void slurp(input_file *file) {
-  if (file->desc < 0 || file->mapped_size) return;
+  if (file->desc < 0) return;
+  if (file->mapped_size || (S_ISREG(file->stat.st_mode) && map_file(file))) {
+    fault_in_mapping(file);
+    return;
+  }
   if (S_ISREG(file->stat.st_mode)) {
-    if (map_file(file)) return;
     size_t s = file->stat.st_size;
     // Room for the data, an appended newline, eight zero bytes and a
     // sentinel, in whole words.
@@ -188,12 +193,17 @@ pair_reading read_pair(input_file sides[2], bool pretend_binary, bool settle_equ
   if (settle_equal && worth_comparing_bytes_first(sides)) {
     // Large files are mapped, not read, so that equal ones cost a window
     // of memory each; small ones are read whole, as the lines need them.
-    slurp(&sides[0]);
-    slurp(&sides[1]);
+    for (int i = 0; i < 2; i++)
+      if (!map_file(&sides[i])) slurp(&sides[i]);
     if (unreadable(sides)) return PAIR_UNREADABLE;
     if (sides[0].byte_count == sides[1].byte_count &&
         same_contents(&sides[0], &sides[1], sides[0].byte_count))
       return PAIR_IDENTICAL;
+    if (unreadable(sides)) return PAIR_UNREADABLE;
+    // The lines need every page; a page that cannot be read shows here.
+    slurp(&sides[0]);
+    slurp(&sides[1]);
+    if (unreadable(sides)) return PAIR_UNREADABLE;
   } else {
     // Whole before any line work, so that a side that cannot be read to
     // its end costs nothing more.

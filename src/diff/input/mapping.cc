@@ -1,7 +1,8 @@
-// Private mappings of large input files. A file that another process
-// truncates while it is mapped makes the next access to a vanished page
-// raise SIGBUS; the handler here turns that into a diagnostic and status 2
-// instead of a crash with a core dump.
+// Private mappings of large input files. Their pages are read in by one
+// call that reports a failure as a read would; a file that another process
+// truncates later, or a page dropped under memory pressure that then fails
+// to come back, makes the next access raise SIGBUS, and the handler here
+// turns that into a diagnostic and status 2 instead of a crash.
 
 #include "src/diff/input/mapping.h"
 
@@ -11,13 +12,20 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "lib/progname.h"
 #include "lib/system.h"
+#include "lib/xalloc.h"
 #include "src/diff/input/input.h"
+#include "src/diff/output/messages.h"
+
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
 
 namespace {
 
@@ -62,7 +70,7 @@ void bus_handler(int, siginfo_t *info, void *) {
 bool install_handler() {
   static bool installed;
   if (installed) return true;
-  shrank_text = _("file shrank while it was compared");
+  shrank_text = _("file shrank or failed while it was compared");
   struct sigaction act;
   memset(&act, 0, sizeof act);
   sigemptyset(&act.sa_mask);
@@ -133,9 +141,40 @@ bool map_file(input_file *file) {
   file->buffer = buffer;
   file->buffer_size = room;
   file->mapped_size = total;
+  file->mapping_read = false;
   file->byte_count = s;
   file->at_eof = true;
   return true;
+}
+
+// Reads the pages of [AT, AT + COUNT) of BUFFER in; false, with errno set,
+// when one of them cannot be read. A system without the call reads them as
+// they are touched.
+static bool read_pages_in(char *buffer, size_t at, size_t count) {
+  size_t const page = page_size();
+  size_t begin = at & ~(page - 1);
+  if (madvise(buffer + begin, at + count - begin, MADV_POPULATE_READ) == 0) return true;
+  return errno == EINVAL || errno == ENOSYS;
+}
+
+// A mapped FILE whose pages could not be read in, with errno telling why:
+// reported as a failed read, and left empty.
+static void fail_mapping(input_file *file) {
+  int e = errno;
+  release_buffer(file);
+  file->buffer_size = 16;
+  file->buffer = static_cast<char *>(xmalloc(file->buffer_size));
+  file->byte_count = 0;
+  file->read_error = e;
+  file->at_eof = true;
+  errno = e;
+  perror_with_name(file->name);
+}
+
+void fault_in_mapping(input_file *file) {
+  if (!file->mapped_size || file->mapping_read) return;
+  file->mapping_read = true;
+  if (!read_pages_in(file->buffer, 0, file->byte_count)) fail_mapping(file);
 }
 
 void release_buffer(input_file *file) {
@@ -149,10 +188,16 @@ void release_buffer(input_file *file) {
   file->buffer = nullptr;
 }
 
-bool same_contents(input_file const *a, input_file const *b, size_t count) {
+bool same_contents(input_file *a, input_file *b, size_t count) {
   size_t const window = 4 * 1024 * 1024;
   for (size_t at = 0; at < count; at += window) {
     size_t n = count - at < window ? count - at : window;
+    for (input_file *side : {a, b}) {
+      if (side->mapped_size && !read_pages_in(side->buffer, at, n)) {
+        fail_mapping(side);
+        return false;
+      }
+    }
     if (memcmp(a->buffer + at, b->buffer + at, n) != 0) return false;
     // Pages that were only read come back from the file if touched again.
     if (a->mapped_size) madvise(a->buffer + at, n, MADV_DONTNEED);

@@ -19,11 +19,19 @@ constexpr size_t MAP_AT_LEAST = 256 * 1024;
 // least MAP_AT_LEAST bytes, not read from its start, or the system says no.
 bool map_file(input_file *file);
 
+// Reads every page of FILE's mapping in at once, unless done before: a page
+// that cannot be read then fails here, reported as a failed read is
+// (read_error, at_eof, the message), and FILE is left empty, instead of
+// raising SIGBUS wherever the page is first touched.
+void fault_in_mapping(input_file *file);
+
 // Frees FILE's buffer, whether mapped or allocated.
 void release_buffer(input_file *file);
 
 // Whether the first COUNT bytes at A and B are equal, compared a window at
 // a time; windows of mapped buffers are given back as soon as they are
 // compared, so that a pair of equal files never holds more than a window
-// of each. REQUIRES: nothing has been written into a mapped buffer yet.
-bool same_contents(input_file const *a, input_file const *b, size_t count);
+// of each. False also when a window of a mapped side cannot be read in:
+// that side then fails as in fault_in_mapping.
+// REQUIRES: nothing has been written into a mapped buffer yet.
+bool same_contents(input_file *a, input_file *b, size_t count);

@@ -52,7 +52,7 @@ static bool map_both(input_file sides[2]) {
 }
 
 // Byte comparisons read at least this much at a time.
-constexpr size_t LEAST_BYTE_BLOCK = 256 * 1024;
+constexpr size_t LEAST_BYTE_BLOCK = 128 * 1024;
 
 // 1 when the two files' bytes differ, else 0. Continues from the first
 // blocks the binary test left in the buffers.
