@@ -58,7 +58,8 @@ for program in $programs; do
   done
   grep -q "/bin/$program\$" <<<"$listing" || { echo "the tarball lacks bin/$program"; status=1; }
 done
-for file in "$share/locale/de/LC_MESSAGES/linewright.mo" "$share/doc/linewright/LICENSE" \
+for file in "$bin/linewright-git-diff" \
+  "$share/locale/de/LC_MESSAGES/linewright.mo" "$share/doc/linewright/LICENSE" \
   "$scratch/root/usr/share/doc/linewright/copyright" \
   "$scratch/root/usr/share/doc/linewright/changelog.gz"; do
   [ -f "$file" ] || { echo "the package lacks $file"; status=1; }
