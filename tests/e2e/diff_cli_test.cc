@@ -80,6 +80,8 @@ char const *const help_entries[] = {
     "-l, --paginate                pass output through 'pr' to paginate it",
     "    --color[=WHEN]            color the output; WHEN is 'never' (the default),\n"
     "                                'always', or 'auto' (--color alone)",
+    "    --color-moved[=MODE]      color moved lines; MODE is 'zebra' (the\n"
+    "                                default), 'dimmed-zebra', 'plain' or 'no'",
     "    --word-diff[=MODE]        show changed words in unified hunks; MODE is\n"
     "                                'plain' (the default), 'porcelain', 'color'\n"
     "                                or 'none'",

@@ -283,13 +283,14 @@ TEST(DiffColor, WhenValues) {
       {"auto on a pipe", abcde, axcdef, {"--color=auto"}, plain},
       {"the option alone on a pipe", abcde, axcdef, {"--color"}, plain},
       {"always with NO_COLOR", abcde, axcdef, {"--color=always"}, colored, "", 1, {"NO_COLOR=1"}},
-      // --color-words shares every abbreviation of --color.
+      // --color-moved and --color-words share every abbreviation of --color.
       {"an abbreviated option name is ambiguous",
        abcde,
        axcdef,
        {"--col=always"},
        "",
-       "diff: option '--col=always' is ambiguous; possibilities: '--color' '--color-words'\n" +
+       "diff: option '--col=always' is ambiguous; possibilities: '--color' '--color-moved' "
+       "'--color-words'\n" +
            try_line,
        2},
   });

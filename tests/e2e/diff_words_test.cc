@@ -45,7 +45,11 @@ run_result git_word_diff(std::string const &dir, std::vector<std::string> args) 
   o.args.insert(o.args.end(), args.begin(), args.end());
   o.args.insert(o.args.end(), {"a", "b"});
   o.cwd = dir;
-  o.env = {"HOME=" + dir, "GIT_CONFIG_NOSYSTEM=1", "GIT_CONFIG_GLOBAL=/dev/null", "LC_ALL=C"};
+  // An empty file of the test's own, not /dev/null: git reads the global
+  // configuration as a file, whatever happens to stand at that path.
+  write_file(dir + "/gitconfig", "");
+  o.env = {"HOME=" + dir, "GIT_CONFIG_NOSYSTEM=1", "GIT_CONFIG_GLOBAL=" + dir + "/gitconfig",
+           "LC_ALL=C"};
   return run_program("/usr/bin/git", o);
 }
 

@@ -30,6 +30,8 @@ static char const *const option_help_msgid[] = {
     N_("-l, --paginate                pass output through 'pr' to paginate it"),
     N_("    --color[=WHEN]            color the output; WHEN is 'never' (the default),\n"
        "                                'always', or 'auto' (--color alone)"),
+    N_("    --color-moved[=MODE]      color moved lines; MODE is 'zebra' (the\n"
+       "                                default), 'dimmed-zebra', 'plain' or 'no'"),
     N_("    --word-diff[=MODE]        show changed words in unified hunks; MODE is\n"
        "                                'plain' (the default), 'porcelain', 'color'\n"
        "                                or 'none'"),

@@ -23,6 +23,7 @@ command_line_state command_line;
 enum {
   BINARY_OPTION = CHAR_MAX + 1,
   COLOR_OPTION,
+  COLOR_MOVED_OPTION,
   COLOR_WORDS_OPTION,
   DIFF_ALGORITHM_OPTION,
   FROM_FILE_OPTION,
@@ -62,6 +63,7 @@ static option const long_options[] = {
     {"brief", no_argument, nullptr, 'q'},
     {"changed-group-format", required_argument, nullptr, CHANGED_GROUP_FORMAT_OPTION},
     {"color", optional_argument, nullptr, COLOR_OPTION},
+    {"color-moved", optional_argument, nullptr, COLOR_MOVED_OPTION},
     {"color-words", optional_argument, nullptr, COLOR_WORDS_OPTION},
     {"context", optional_argument, nullptr, 'C'},
     {"diff-algorithm", required_argument, nullptr, DIFF_ALGORITHM_OPTION},
@@ -230,6 +232,9 @@ static int read_choice(char const *arg, char const *const *names, int count, cha
   try_help(nullptr, nullptr);
 }
 
+// In color_moved_mode order.
+static char const *const color_moved_names[] = {"no", "plain", "zebra", "dimmed-zebra"};
+
 // In word_diff_mode order.
 static char const *const word_diff_names[] = {"none", "plain", "porcelain", "color"};
 
@@ -392,6 +397,11 @@ int parse_options(int argc, char **argv) {
       case COLOR_OPTION:
         settings.color_when = read_color_when(optarg);
         settings.color_given = true;
+        break;
+      case COLOR_MOVED_OPTION:
+        settings.color_moved =
+            optarg ? color_moved_mode(read_choice(optarg, color_moved_names, 4, "--color-moved"))
+                   : MOVED_ZEBRA;
         break;
       case COLOR_WORDS_OPTION:
         settings.word_diff = WORD_DIFF_COLOR;

@@ -44,6 +44,14 @@ enum color_when_value {
   COLOR_AUTO = 2,  // --color, --color=auto: standard output is a terminal, NO_COLOR unset or empty
 };
 
+// Whether and how moved lines are coloured (--color-moved).
+enum color_moved_mode {
+  MOVED_NO = 0,            // removed and added colours only, default; --color-moved=no
+  MOVED_PLAIN = 1,         // every line removed in one place and added in another
+  MOVED_ZEBRA = 2,         // blocks, touching ones in turn in two colours; --color-moved
+  MOVED_DIMMED_ZEBRA = 3,  // as zebra, the inside of each block dimmed
+};
+
 // How changed lines are shown word by word (--word-diff, --color-words).
 enum word_diff_mode {
   WORD_DIFF_NONE = 0,       // line by line, default; --word-diff=none
@@ -84,6 +92,7 @@ struct diff_settings {
   // --color was given: LINEWRIGHT_COLOR is not read, and --word-diff=color
   // colours only as the option says
   bool color_given = false;
+  color_moved_mode color_moved = MOVED_NO;    // --color-moved[=MODE]
   word_diff_mode word_diff = WORD_DIFF_NONE;  // --word-diff[=MODE], --color-words
   char const *word_regex_text = nullptr;      // what a word is; --word-diff-regex, --color-words=RE
   re_pattern_buffer word_regex = {};          // word_regex_text compiled (derived)

@@ -10,6 +10,8 @@
 
 #include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
+#include "src/diff/output/emphasis.h"
+#include "src/diff/output/moved.h"
 #include "src/diff/formats/format_context.h"
 #include "src/diff/formats/format_words.h"
 #include "src/diff/formats/formats.h"
@@ -43,6 +45,7 @@ struct context_printer {
   // (lin_max: none yet).
   lin last_search;
   lin last_match;
+  moved_lines moved;  // the moved lines of the pair, when they are coloured
 };
 
 void mark_ignorable(input_file const sides[2], change_record *script,
@@ -146,11 +149,39 @@ int prepare_hunk(context_printer *printer, input_file const sides[2], change_rec
   return kind;
 }
 
+// The lines FIRST to LAST of SIDE in a context hunk: "!" for the lines of
+// a change that both removes and adds, else "-" or "+", and "  " for the
+// unchanged ones.
+void print_context_side(context_printer const *printer, input_file const sides[2],
+                        change_record *hunk, int side, lin first, lin last) {
+  char const *const *lines = sides[side].line_starts;
+  change_record *next = hunk;
+  change_emphasis emphasis = {};
+  auto start_of = [side](change_record const *e) { return side ? e->line1 : e->line0; };
+  auto count_of = [side](change_record const *e) { return side ? e->inserted : e->deleted; };
+  for (lin i = first; i <= last; i++) {
+    while (next && start_of(next) + count_of(next) <= i) {
+      next = next->link;
+      free_change_emphasis(&emphasis);
+    }
+    if (next && start_of(next) <= i) {
+      if (i == start_of(next)) find_change_emphasis(sides, next, printer->options, &emphasis);
+      line_paint paint = changed_line_paint(&printer->moved, &emphasis, side, i, i - start_of(next));
+      // A change that both removes and adds is marked "!" on both sides.
+      char const *flag = (side ? next->deleted : next->inserted) > 0 ? "!" : side ? "+" : "-";
+      print_1_painted_line(&paint, flag, &lines[i]);
+    } else {
+      print_1_line(" ", &lines[i]);
+    }
+  }
+  free_change_emphasis(&emphasis);
+}
+
 void print_context_hunk(void *state, input_file const sides[2], change_record *hunk) {
   lin first0, last0, first1, last1;
   char const *function;
-  int kind = prepare_hunk(static_cast<context_printer *>(state), sides, hunk, &first0, &last0,
-                          &first1, &last1, &function);
+  context_printer *printer = static_cast<context_printer *>(state);
+  int kind = prepare_hunk(printer, sides, hunk, &first0, &last0, &first1, &last1, &function);
   if (!kind) return;
   FILE *out = outfile;
 
@@ -166,17 +197,7 @@ void print_context_hunk(void *state, input_file const sides[2], change_record *h
   end_color(out, COLOR_RANGE);
   putc_unlocked('\n', out);
 
-  if (kind & HUNK_DELETES) {
-    change_record *next = hunk;
-    char const *const *lines = sides[0].line_starts;
-    for (lin i = first0; i <= last0; i++) {
-      while (next && next->line0 + next->deleted <= i) next = next->link;
-      if (next && next->line0 <= i)
-        print_1_colored_line(COLOR_REMOVED, next->inserted > 0 ? "!" : "-", &lines[i]);
-      else
-        print_1_line(" ", &lines[i]);
-    }
-  }
+  if (kind & HUNK_DELETES) print_context_side(printer, sides, hunk, 0, first0, last0);
 
   start_color(out, COLOR_RANGE);
   fputs_unlocked("--- ", out);
@@ -185,17 +206,7 @@ void print_context_hunk(void *state, input_file const sides[2], change_record *h
   end_color(out, COLOR_RANGE);
   putc_unlocked('\n', out);
 
-  if (kind & HUNK_INSERTS) {
-    change_record *next = hunk;
-    char const *const *lines = sides[1].line_starts;
-    for (lin i = first1; i <= last1; i++) {
-      while (next && next->line1 + next->inserted <= i) next = next->link;
-      if (next && next->line1 <= i)
-        print_1_colored_line(COLOR_ADDED, next->deleted > 0 ? "!" : "+", &lines[i]);
-      else
-        print_1_line(" ", &lines[i]);
-    }
-  }
+  if (kind & HUNK_INSERTS) print_context_side(printer, sides, hunk, 1, first1, last1);
 }
 
 // Writes the unified flag of one changed line: the mark, then a tab under
@@ -243,16 +254,22 @@ void print_unidiff_hunk(void *state, input_file const sides[2], change_record *h
       i++;
       j++;
     } else {
+      context_printer const *printer = static_cast<context_printer const *>(state);
+      change_emphasis emphasis;
+      find_change_emphasis(sides, next, printer->options, &emphasis);
       for (lin k = 0; k < next->deleted; k++, i++) {
-        start_color(out, COLOR_REMOVED);
+        line_paint paint = changed_line_paint(&printer->moved, &emphasis, 0, i, k);
+        start_color(out, paint.role);
         put_unidiff_flag(out, '-', lines0[i]);
-        print_1_colored_line(COLOR_REMOVED, nullptr, &lines0[i]);
+        print_1_painted_line(&paint, nullptr, &lines0[i]);
       }
       for (lin k = 0; k < next->inserted; k++, j++) {
-        start_color(out, COLOR_ADDED);
+        line_paint paint = changed_line_paint(&printer->moved, &emphasis, 1, j, k);
+        start_color(out, paint.role);
         put_unidiff_flag(out, '+', lines1[j]);
-        print_1_colored_line(COLOR_ADDED, nullptr, &lines1[j]);
+        print_1_painted_line(&paint, nullptr, &lines1[j]);
       }
+      free_change_emphasis(&emphasis);
       next = next->link;
     }
   }
@@ -267,7 +284,9 @@ void print_context_script(input_file const sides[2], change_record *script, bool
   } else {
     for (change_record *e = script; e; e = e->link) e->ignore = false;
   }
-  context_printer printer = {options, unified, -sides[0].prefix_lines, lin_max};
+  context_printer printer = {options, unified, -sides[0].prefix_lines, lin_max, {}};
+  find_moved_lines(sides, script, &printer.moved);
   print_script(sides, script, find_hunk, unified ? print_unidiff_hunk : print_context_hunk,
                &printer);
+  free_moved_lines(&printer.moved);
 }

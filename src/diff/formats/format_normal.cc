@@ -5,14 +5,18 @@
 #include <cinttypes>
 
 #include "src/diff/diff.h"
+#include "src/diff/output/emphasis.h"
+#include "src/diff/output/moved.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/color.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/output.h"
 
-// The four printers carry nothing from hunk to hunk but the options.
+// The four printers carry nothing from hunk to hunk but the options and,
+// for the normal style, the moved lines of the pair.
 struct normal_printer {
   compare_options const *options;
+  moved_lines moved;  // when they are coloured
 };
 
 static void print_normal_hunk(void *state, input_file const sides[2], change_record *hunk) {
@@ -29,19 +33,29 @@ static void print_normal_hunk(void *state, input_file const sides[2], change_rec
   end_color(outfile, COLOR_RANGE);
   putc_unlocked('\n', outfile);
 
+  normal_printer const *printer = static_cast<normal_printer const *>(state);
+  change_emphasis emphasis;
+  find_change_emphasis(sides, hunk, options, &emphasis);
   if (kind & HUNK_DELETES)
-    for (lin i = first0; i <= last0; i++)
-      print_1_colored_line(COLOR_REMOVED, "<", &sides[0].line_starts[i]);
+    for (lin i = first0; i <= last0; i++) {
+      line_paint paint = changed_line_paint(&printer->moved, &emphasis, 0, i, i - first0);
+      print_1_painted_line(&paint, "<", &sides[0].line_starts[i]);
+    }
   if (kind == (HUNK_DELETES | HUNK_INSERTS)) fputs_unlocked("---\n", outfile);
   if (kind & HUNK_INSERTS)
-    for (lin i = first1; i <= last1; i++)
-      print_1_colored_line(COLOR_ADDED, ">", &sides[1].line_starts[i]);
+    for (lin i = first1; i <= last1; i++) {
+      line_paint paint = changed_line_paint(&printer->moved, &emphasis, 1, i, i - first1);
+      print_1_painted_line(&paint, ">", &sides[1].line_starts[i]);
+    }
+  free_change_emphasis(&emphasis);
 }
 
 void print_normal_script(input_file const sides[2], change_record *script,
                          compare_options const *options) {
-  normal_printer printer = {options};
+  normal_printer printer = {options, {}};
+  find_moved_lines(sides, script, &printer.moved);
   print_script(sides, script, find_change, print_normal_hunk, &printer);
+  free_moved_lines(&printer.moved);
 }
 
 // A line that is one dot would end ed's input mode, so it is written as
@@ -81,7 +95,7 @@ static void print_ed_hunk(void *state, input_file const sides[2], change_record 
 
 void print_ed_script(input_file const sides[2], change_record *script,
                      compare_options const *options) {
-  normal_printer printer = {options};
+  normal_printer printer = {options, {}};
   print_script(sides, script, find_reverse_change, print_ed_hunk, &printer);
 }
 
@@ -103,7 +117,7 @@ static void print_forward_ed_hunk(void *state, input_file const sides[2], change
 
 void print_forward_ed_script(input_file const sides[2], change_record *script,
                              compare_options const *options) {
-  normal_printer printer = {options};
+  normal_printer printer = {options, {}};
   print_script(sides, script, find_change, print_forward_ed_hunk, &printer);
 }
 
@@ -128,6 +142,6 @@ static void print_rcs_hunk(void *state, input_file const sides[2], change_record
 
 void print_rcs_script(input_file const sides[2], change_record *script,
                       compare_options const *options) {
-  normal_printer printer = {options};
+  normal_printer printer = {options, {}};
   print_script(sides, script, find_change, print_rcs_hunk, &printer);
 }

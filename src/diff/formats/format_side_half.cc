@@ -70,7 +70,8 @@ lin tab_from_to(lin from, lin to) {
   return to;
 }
 
-lin print_half_line(char const *const *line, lin indent, lin bound) {
+lin print_half_line(char const *const *line, lin indent, lin bound, paint_event const *events,
+                    lin count) {
   FILE *out = outfile;
   lin const tab = static_cast<lin>(settings.tabsize);
   // in: the column the text reaches if printed whole; shown: the column
@@ -79,14 +80,23 @@ lin print_half_line(char const *const *line, lin indent, lin bound) {
   char const *p = line[0];
   char const *const limit = line[1];
   mbstate_t state = {};
+  lin next_event = 0;
+  char const *event_stop = count ? events[0].at : limit;
 
   while (p < limit) {
+    if (p >= event_stop) {
+      for (; next_event < count && events[next_event].at <= p; next_event++) {
+        fputs_unlocked(events[next_event].first, out);
+        fputs_unlocked(events[next_event].second, out);
+      }
+      event_stop = next_event < count ? events[next_event].at : limit;
+    }
     unsigned char c = static_cast<unsigned char>(*p);
     if (plain.of[c]) {
       // Most text is runs of these: one write for the part that fits.
       char const *run = p;
       do p++;
-      while (p < limit && plain.of[static_cast<unsigned char>(*p)]);
+      while (p < event_stop && plain.of[static_cast<unsigned char>(*p)]);
       lin length = p - run;
       if (in < bound) {
         lin fits = length < bound - in ? length : bound - in;

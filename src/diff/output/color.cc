@@ -15,9 +15,11 @@
 static char const *const when_names[] = {"never", "always", "auto"};
 
 // In color_role order: the palette names and their default attributes.
-static char const *const role_names[COLOR_ROLES] = {"hd", "hk", "fn", "rm", "ad"};
-static char const *const default_open[COLOR_ROLES] = {"\33[1m", "\33[36m", "\33[36m", "\33[31m",
-                                                      "\33[32m"};
+static char const *const role_names[COLOR_ROLES] = {"hd", "hk", "fn", "rm", "ad", "re", "ae",
+                                                    "om", "nm", "oa", "na", "od", "nd", "ws"};
+static char const *const default_open[COLOR_ROLES] = {
+    "\33[1m",    "\33[36m",   "\33[36m",   "\33[31m",   "\33[32m", "\33[7;31m", "\33[7;32m",
+    "\33[1;35m", "\33[1;36m", "\33[1;34m", "\33[1;33m", "\33[2m",  "\33[2m",    "\33[41m"};
 static char const reset[] = "\33[m";
 
 char const *color_open[COLOR_ROLES];

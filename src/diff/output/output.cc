@@ -154,39 +154,46 @@ void finish_output(void) {
 // Writes the bytes of one line; with tab expansion, tabs become spaces up
 // to the next stop, and a carriage return inside the line starts a new
 // visual line, so the flag is repeated after it.
-void output_1_line(char const *base, char const *limit, char const *flag_format,
-                   char const *line_flag) {
+// Writes [BASE, LIMIT) of a line whose text goes on to TEXT_END, from
+// *COLUMN on (tab expansion needs where the part begins).
+static void output_line_part(char const *base, char const *limit, char const *text_end,
+                             char const *flag_format, char const *line_flag, uint64_t *column) {
   FILE *out = outfile;
   if (!settings.expand_tabs) {
     fwrite_unlocked(base, 1, static_cast<size_t>(limit - base), out);
     return;
   }
-  uint64_t column = 0;
   for (char const *p = base; p < limit; p++) {
     unsigned char c = static_cast<unsigned char>(*p);
     switch (c) {
       case '\t': {
-        uint64_t spaces = settings.tabsize - column % settings.tabsize;
-        column += spaces;
+        uint64_t spaces = settings.tabsize - *column % settings.tabsize;
+        *column += spaces;
         while (spaces--) putc_unlocked(' ', out);
         break;
       }
       case '\r':
         putc_unlocked(c, out);
-        if (flag_format && p + 1 < limit && p[1] != '\n') fprintf(out, flag_format, line_flag);
-        column = 0;
+        if (flag_format && p + 1 < text_end && p[1] != '\n') fprintf(out, flag_format, line_flag);
+        *column = 0;
         break;
       case '\b':
-        if (column == 0) break;
+        if (*column == 0) break;
         putc_unlocked(c, out);
-        column--;
+        --*column;
         break;
       default:
         putc_unlocked(c, out);
-        column += isprint(c) != 0;
+        *column += isprint(c) != 0;
         break;
     }
   }
+}
+
+void output_1_line(char const *base, char const *limit, char const *flag_format,
+                   char const *line_flag) {
+  uint64_t column = 0;
+  output_line_part(base, limit, limit, flag_format, line_flag, &column);
 }
 
 // Writes LINE_FLAG before a line starting at BASE; returns the format that
@@ -228,6 +235,57 @@ void print_1_colored_line(color_role role, char const *line_flag, char const *co
   bool newline = line_has_newline(line);
   output_1_line(base, limit - newline, flag_format, line_flag);
   end_color(out, role);
+  if (newline)
+    putc_unlocked('\n', out);
+  else if (!line_flag || *line_flag)
+    put_no_newline_marker(out);
+}
+
+static bool is_trailing_space(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+void print_1_painted_line(line_paint const *paint, char const *line_flag,
+                          char const *const *line) {
+  if (!settings.color_output) {
+    print_1_line(line_flag, line);
+    return;
+  }
+  char const *base = line[0], *limit = line[1];
+  FILE *out = outfile;
+  color_role role = paint->role;
+  if (line_flag) start_color(out, role);
+  char const *flag_format = put_line_flag(out, line_flag, base);
+  bool newline = line_has_newline(line);
+  char const *text_end = limit - newline;
+  char const *space = text_end;
+  if (paint->trailing_space)
+    while (space > base && is_trailing_space(static_cast<unsigned char>(space[-1]))) space--;
+
+  uint64_t column = 0;
+  char const *p = base;
+  bool role_open = true;
+  for (lin k = 0; k < paint->part_count; k++) {
+    char const *begin = paint->parts[k].begin < p ? p : paint->parts[k].begin;
+    char const *end = paint->parts[k].end < space ? paint->parts[k].end : space;
+    if (begin >= end) continue;
+    output_line_part(p, begin, text_end, flag_format, line_flag, &column);
+    fputs_unlocked(color_open[paint->emphasis], out);
+    output_line_part(begin, end, text_end, flag_format, line_flag, &column);
+    // Closing the emphasis resets every attribute; the line's colour goes
+    // on where more of the line follows.
+    fputs_unlocked(color_close[paint->emphasis], out);
+    role_open = end < space;
+    if (role_open) fputs_unlocked(color_open[role], out);
+    p = end;
+  }
+  output_line_part(p, space, text_end, flag_format, line_flag, &column);
+  if (role_open) end_color(out, role);
+  if (space < text_end) {
+    fputs_unlocked(color_open[COLOR_TRAILING_SPACE], out);
+    output_line_part(space, text_end, text_end, flag_format, line_flag, &column);
+    fputs_unlocked(color_close[COLOR_TRAILING_SPACE], out);
+  }
   if (newline)
     putc_unlocked('\n', out);
   else if (!line_flag || *line_flag)

@@ -6,6 +6,7 @@
 
 #include "src/diff/diff.h"
 #include "src/diff/output/color_role.h"
+#include "src/diff/output/words.h"
 
 extern FILE *outfile;
 extern char const change_letter[4];
@@ -38,6 +39,18 @@ void print_1_line(char const *line_flag, char const *const *line);
 // opened before LINE_FLAG and closed before the line's newline. With a null
 // LINE_FLAG the caller has opened the colour and written its own flag.
 void print_1_colored_line(color_role role, char const *line_flag, char const *const *line);
+// How a changed line is coloured beyond its role: the parts that differ
+// from the line it is paired with, and white space before its end.
+struct line_paint {
+  color_role role;           // the line's colour
+  color_role emphasis;       // the colour of PARTS
+  word_token const *parts;   // bytes of the line to emphasise, in order, apart
+  lin part_count;
+  bool trailing_space;       // white space (carriage returns too) ending the line is shown
+};
+// Prints LINE as print_1_colored_line does, painted as PAINT says.
+void print_1_painted_line(line_paint const *paint, char const *line_flag,
+                          char const *const *line);
 void output_1_line(char const *base, char const *limit, char const *flag_format,
                    char const *line_flag);
 char const *c_escape(char const *text);

@@ -24,13 +24,6 @@ inline bool is_word_byte(unsigned char c) {
          c >= 0x80;
 }
 
-void add_word(word_list *list, char const *begin, char const *end) {
-  if (static_cast<size_t>(list->count) == list->capacity)
-    list->words =
-        static_cast<word_token *>(x2nrealloc(list->words, &list->capacity, sizeof *list->words));
-  list->words[list->count++] = word_token{begin, end};
-}
-
 void split_at_white_space(char const *p, char const *end, word_list *list) {
   for (;;) {
     while (p < end && is_white(static_cast<unsigned char>(*p))) p++;
@@ -118,6 +111,13 @@ void number_words(word_list const *lists[2], lin *classes) {
 }
 
 }  // namespace
+
+void add_word(word_list *list, char const *begin, char const *end) {
+  if (static_cast<size_t>(list->count) == list->capacity)
+    list->words =
+        static_cast<word_token *>(x2nrealloc(list->words, &list->capacity, sizeof *list->words));
+  list->words[list->count++] = word_token{begin, end};
+}
 
 void split_words(char const *begin, char const *end, re_pattern_buffer *regex, word_list *list) {
   if (!regex) {

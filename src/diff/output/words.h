@@ -21,6 +21,9 @@ struct word_list {
   size_t capacity;
 };
 
+// Appends the word [BEGIN, END) to LIST.
+void add_word(word_list *list, char const *begin, char const *end);
+
 // Appends the words of [BEGIN, END) to LIST: the matches of REGEX, each cut
 // short at a newline, or without REGEX the runs of bytes that are not white
 // space. What lies between words is not compared.
