@@ -4,6 +4,7 @@
 #include "src/diff/diff.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/cli/options.h"
+#include "src/diff/formats/formats.h"
 #include "src/diff/tree/pairing.h"
 
 int main(int argc, char **argv) {
@@ -11,6 +12,7 @@ int main(int argc, char **argv) {
   int first_operand = parse_options(argc, argv);
   derive_settings(argc, argv, first_operand);
   int status = compare_operands(argc, argv, first_operand);
+  print_statistics();
   print_message_queue();
   check_stdout();
   return status;

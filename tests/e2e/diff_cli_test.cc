@@ -77,6 +77,11 @@ char const *const help_entries[] = {
     "-T, --initial-tab             make tabs line up by prepending a tab",
     "    --tabsize=NUM             tab stops every NUM (default 8) print columns",
     "    --suppress-blank-empty    suppress space or tab before empty output lines",
+    "    --stat[=WIDTH[,NAME-WIDTH]]  print a graph of the changes per file\n"
+    "                                and a summary line",
+    "    --numstat                 print added and deleted lines per file",
+    "    --shortstat               print only the summary line of --stat",
+    "    --json                    print each pair and notice as a JSON object",
     "-l, --paginate                pass output through 'pr' to paginate it",
     "    --color[=WHEN]            color the output; WHEN is 'never' (the default),\n"
     "                                'always', or 'auto' (--color alone)",

@@ -75,9 +75,33 @@ static void derive_word_diff(void) {
   if (re_compile_fastmap(&settings.word_regex) != 0) xalloc_die();
 }
 
+// The statistics and JSON stand in for a style: they go with the unified
+// options only (JSON takes its context from them), and print to standard
+// output without colour or paginator.
+static void derive_report(void) {
+  report_format_value report = settings.report_format;
+  if (report == REPORT_DIFFERENCES) return;
+  output_style_value style = settings.output_style;
+  bool unified = style == STYLE_UNSET || style == STYLE_UNIFIED;
+  bool statistics = report != REPORT_JSON;
+  if (!unified || command_line.show_c_function || settings.paginate ||
+      settings.word_diff != WORD_DIFF_NONE ||
+      (statistics && settings.brief))
+    try_help(N_("conflicting output style options"), nullptr);
+  if (style == STYLE_UNSET && report == REPORT_JSON) {
+    settings.output_style = STYLE_UNIFIED;
+    settings.context = command_line.digit_context >= 0 ? command_line.digit_context : 3;
+  } else if (statistics) {
+    // Counting needs no context lines.
+    settings.output_style = STYLE_NORMAL;
+    settings.context = 0;
+  }
+}
+
 void derive_settings(int argc, char **argv, int first_operand) {
   (void)argc;
   derive_word_diff();
+  derive_report();
   if (settings.output_style == STYLE_UNSET) {
     if (command_line.show_c_function) {
       settings.output_style = STYLE_CONTEXT;
@@ -113,6 +137,7 @@ void derive_settings(int argc, char **argv, int first_operand) {
   if (settings.output_style == STYLE_IFDEF) derive_ifdef_formats();
   settings.no_diff_means_no_output = derive_no_diff_means_no_output();
   derive_colors();
+  if (settings.report_format != REPORT_DIFFERENCES) settings.color_output = false;
 
   settings.files_can_be_treated_as_binary = settings.brief && !settings.ignore_blank_lines &&
                                             !settings.ignore_case && !settings.strip_trailing_cr &&

@@ -27,6 +27,11 @@ static char const *const option_help_msgid[] = {
     N_("-T, --initial-tab             make tabs line up by prepending a tab"),
     N_("    --tabsize=NUM             tab stops every NUM (default 8) print columns"),
     N_("    --suppress-blank-empty    suppress space or tab before empty output lines"),
+    N_("    --stat[=WIDTH[,NAME-WIDTH]]  print a graph of the changes per file\n"
+       "                                and a summary line"),
+    N_("    --numstat                 print added and deleted lines per file"),
+    N_("    --shortstat               print only the summary line of --stat"),
+    N_("    --json                    print each pair and notice as a JSON object"),
     N_("-l, --paginate                pass output through 'pr' to paginate it"),
     N_("    --color[=WHEN]            color the output; WHEN is 'never' (the default),\n"
        "                                'always', or 'auto' (--color alone)"),

@@ -31,13 +31,17 @@ enum {
   HORIZON_LINES_OPTION,
   IGNORE_FILE_NAME_CASE_OPTION,
   INHIBIT_HUNK_MERGE_OPTION,
+  JSON_OPTION,
   LEFT_COLUMN_OPTION,
   LINE_FORMAT_OPTION,
   NO_DEREFERENCE_OPTION,
   NO_IGNORE_FILE_NAME_CASE_OPTION,
   NORMAL_OPTION,
+  NUMSTAT_OPTION,
+  SHORTSTAT_OPTION,
   SIDEMERGE_MERGE_ASSIST_OPTION,
   SIDEMERGE_SKIP_COMMON_ROWS_OPTION,
+  STAT_OPTION,
   STRIP_TRAILING_CR_OPTION,
   SUPPRESS_BLANK_EMPTY_OPTION,
   SUPPRESS_COMMON_LINES_OPTION,
@@ -86,6 +90,7 @@ static option const long_options[] = {
     {"ignore-trailing-space", no_argument, nullptr, 'Z'},
     {"inhibit-hunk-merge", no_argument, nullptr, INHIBIT_HUNK_MERGE_OPTION},
     {"initial-tab", no_argument, nullptr, 'T'},
+    {"json", no_argument, nullptr, JSON_OPTION},
     {"label", required_argument, nullptr, 'L'},
     {"left-column", no_argument, nullptr, LEFT_COLUMN_OPTION},
     {"line-format", required_argument, nullptr, LINE_FORMAT_OPTION},
@@ -96,12 +101,14 @@ static option const long_options[] = {
     {"no-dereference", no_argument, nullptr, NO_DEREFERENCE_OPTION},
     {"no-ignore-file-name-case", no_argument, nullptr, NO_IGNORE_FILE_NAME_CASE_OPTION},
     {"normal", no_argument, nullptr, NORMAL_OPTION},
+    {"numstat", no_argument, nullptr, NUMSTAT_OPTION},
     {"old-group-format", required_argument, nullptr, OLD_GROUP_FORMAT_OPTION},
     {"old-line-format", required_argument, nullptr, OLD_LINE_FORMAT_OPTION},
     {"paginate", no_argument, nullptr, 'l'},
     {"rcs", no_argument, nullptr, 'n'},
     {"recursive", no_argument, nullptr, 'r'},
     {"report-identical-files", no_argument, nullptr, 's'},
+    {"shortstat", no_argument, nullptr, SHORTSTAT_OPTION},
     {"show-c-function", no_argument, nullptr, 'p'},
     {"show-function-line", required_argument, nullptr, 'F'},
     {"side-by-side", no_argument, nullptr, 'y'},
@@ -109,6 +116,7 @@ static option const long_options[] = {
     {"sidemerge-skip-common-rows", no_argument, nullptr, SIDEMERGE_SKIP_COMMON_ROWS_OPTION},
     {"speed-large-files", no_argument, nullptr, 'H'},
     {"starting-file", required_argument, nullptr, 'S'},
+    {"stat", optional_argument, nullptr, STAT_OPTION},
     {"strip-trailing-cr", no_argument, nullptr, STRIP_TRAILING_CR_OPTION},
     {"suppress-blank-empty", no_argument, nullptr, SUPPRESS_BLANK_EMPTY_OPTION},
     {"suppress-common-lines", no_argument, nullptr, SUPPRESS_COMMON_LINES_OPTION},
@@ -187,6 +195,26 @@ static diff_algorithm_value read_diff_algorithm(char const *arg) {
   fprintf(stderr, "%s\n", _("Valid arguments are:"));
   for (char const *name : algorithm_names) fprintf(stderr, "  - '%s'\n", name);
   try_help(nullptr, nullptr);
+}
+
+// One report in place of the differences; a second, different one conflicts.
+static void specify_report(report_format_value report) {
+  if (settings.report_format != REPORT_DIFFERENCES && settings.report_format != report)
+    try_help(N_("conflicting output style options"), nullptr);
+  settings.report_format = report;
+}
+
+// --stat=WIDTH[,NAME-WIDTH]: positive column counts.
+static void read_stat_widths(char const *arg) {
+  if (!arg) return;
+  char const *comma = strchr(arg, ',');
+  size_t length = comma ? static_cast<size_t>(comma - arg) : strlen(arg);
+  char *width = xstrdup(arg);
+  width[length] = '\0';
+  settings.stat_width = static_cast<lin>(read_columns(width, N_("invalid width '%s'")));
+  free(width);
+  if (comma)
+    settings.stat_name_width = static_cast<lin>(read_columns(comma + 1, N_("invalid width '%s'")));
 }
 
 // -0 ... -9: digits given one after another build one decimal number,
@@ -439,6 +467,19 @@ int parse_options(int argc, char **argv) {
         settings.ignore_file_name_case = false;
         break;
       case INHIBIT_HUNK_MERGE_OPTION:
+        break;
+      case JSON_OPTION:
+        specify_report(REPORT_JSON);
+        break;
+      case NUMSTAT_OPTION:
+        specify_report(REPORT_NUMSTAT);
+        break;
+      case SHORTSTAT_OPTION:
+        specify_report(REPORT_SHORTSTAT);
+        break;
+      case STAT_OPTION:
+        specify_report(REPORT_STAT);
+        read_stat_widths(optarg);
         break;
       case LEFT_COLUMN_OPTION:
         settings.left_column = true;

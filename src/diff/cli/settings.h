@@ -60,6 +60,15 @@ enum word_diff_mode {
   WORD_DIFF_COLOR = 3,      // the words coloured in place; --color-words
 };
 
+// Reports that replace the differences of every style.
+enum report_format_value {
+  REPORT_DIFFERENCES = 0,  // the output style's own text
+  REPORT_STAT = 1,         // --stat
+  REPORT_NUMSTAT = 2,      // --numstat
+  REPORT_SHORTSTAT = 3,    // --shortstat
+  REPORT_JSON = 4,         // --json
+};
+
 enum line_format_index { LINE_UNCHANGED = 0, LINE_OLD = 1, LINE_NEW = 2 };
 enum group_format_index { GROUP_UNCHANGED = 0, GROUP_OLD = 1, GROUP_NEW = 2, GROUP_CHANGED = 3 };
 
@@ -79,6 +88,9 @@ struct diff_settings {
   bool minimal = false;                                   // -d: minimal edit script
   bool speed_large_files = false;                         // -H: engine heuristic
   diff_algorithm_value diff_algorithm = ALGORITHM_MYERS;  // --diff-algorithm
+  report_format_value report_format = REPORT_DIFFERENCES;  // --stat --numstat --shortstat --json
+  lin stat_width = 0;       // --stat=WIDTH: columns of the graph's lines (0: 80)
+  lin stat_name_width = 0;  // --stat=WIDTH,NAME-WIDTH: at most this for names (0: no limit)
   bool expand_tabs = false;                        // -t
   bool initial_tab = false;                        // -T
   bool suppress_blank_empty = false;               // --suppress-blank-empty

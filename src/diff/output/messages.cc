@@ -7,6 +7,7 @@
 #include "lib/xalloc.h"
 #include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
+#include "src/diff/formats/formats.h"
 #include "src/diff/output/output.h"
 
 // One queued notice: the link, then five NUL-terminated strings back to
@@ -25,6 +26,10 @@ void message(char const *format, char const *arg1, char const *arg2) {
 
 void message5(char const *format, char const *arg1, char const *arg2, char const *arg3,
               char const *arg4) {
+  if (settings.report_format == REPORT_JSON) {
+    print_json_notice(format, arg1, arg2, arg3, arg4);
+    return;
+  }
   if (!settings.paginate) {
     prepare_stdout();
     close_open_line();
@@ -67,7 +72,18 @@ void print_message_queue(void) {
   }
 }
 
-void perror_with_name(char const *name) { error(0, errno, "%s", name); }
+void message_only_in(int side, char const *directory, char const *name) {
+  if (settings.report_format == REPORT_JSON)
+    print_json_only(side, directory, name);
+  else
+    message(N_("Only in %s: %s\n"), directory, name);
+}
+
+void perror_with_name(char const *name) {
+  int e = errno;
+  if (settings.report_format == REPORT_JSON) print_json_error(name, strerror(e));
+  error(0, e, "%s", name);
+}
 
 void pfatal_with_name(char const *name) {
   int e = errno;

@@ -29,6 +29,11 @@ static char const *side_label(input_file const sides[2], int i) {
 
 int briefly_report(int changes, input_file const sides[2]) {
   if (changes == 0) return EXIT_SAME;
+  if (!settings.brief && settings.report_format != REPORT_DIFFERENCES &&
+      settings.report_format != REPORT_JSON) {
+    record_binary_stat(sides);
+    return EXIT_TROUBLE;
+  }
   if (settings.brief) {
     message("Files %s and %s differ\n", side_label(sides, 0), side_label(sides, 1));
     return changes;
@@ -110,6 +115,16 @@ static int reportable_changes(input_file const sides[2], change_record *script,
 
 static void print_differences(input_file const sides[2], change_record *script,
                               compare_options const *options) {
+  switch (settings.report_format) {
+    case REPORT_DIFFERENCES:
+      break;
+    case REPORT_JSON:
+      print_json_script(sides, script, side_label(sides, 0), side_label(sides, 1));
+      return;
+    default:
+      record_text_stat(sides, script);
+      return;
+  }
   switch (settings.output_style) {
     case STYLE_CONTEXT:
       print_context_script(sides, script, false, options);

@@ -113,8 +113,8 @@ static int not_two_files_notice(file_pair const *pair) {
   input_file const *side = pair->side;
   if (side[0].desc == FD_ABSENT || side[1].desc == FD_ABSENT) {
     int present = side[0].desc == FD_ABSENT ? 1 : 0;
-    message(N_("Only in %s: %s\n"), pair->parent->side[present].name,
-            last_component(side[present].name));
+    message_only_in(present, pair->parent->side[present].name,
+                    last_component(side[present].name));
   } else {
     type_mismatch_notice(pair);
   }
@@ -130,8 +130,8 @@ static int compare_links(file_pair const *pair) {
     // which no real link has.
     int present = pair->side[0].desc == FD_ABSENT ? 1 : 0;
     if (pair->parent) {
-      message(N_("Only in %s: %s\n"), pair->parent->side[present].name,
-              last_component(pair->side[present].name));
+      message_only_in(present, pair->parent->side[present].name,
+                      last_component(pair->side[present].name));
     } else {
       message(N_("Symbolic links %s and %s differ\n"), pair->side[0].name, pair->side[1].name);
     }
@@ -267,7 +267,7 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
   // An entry on one side only that cannot stand for an empty file.
   if ((!name0 || !name1) && !(settings.unidirectional_new_file && name1) && !settings.new_file) {
     int present = name0 ? 0 : 1;
-    message(N_("Only in %s: %s\n"), parent->side[present].name, present ? name1 : name0);
+    message_only_in(present, parent->side[present].name, present ? name1 : name0);
     return EXIT_DIFFERENT;
   }
 
