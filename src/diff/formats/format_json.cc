@@ -113,14 +113,15 @@ void put_pair_start(FILE *out, char const *old_name, char const *new_name, char 
 
 struct json_printer {
   FILE *out;
+  compare_options const *options;
   bool first_hunk;
 };
 
 // The unified grouping: changes share a hunk when their context would
 // touch; a change made only of ignorable lines joins only when fewer than
 // `context` lines lie between.
-change_record *find_json_hunk(void *, change_record *start) {
-  lin context = settings.context;
+change_record *find_json_hunk(void *state, change_record *start) {
+  lin context = static_cast<json_printer *>(state)->options->context;
   lin plain = context > INT64_MAX / 2 - 1 ? INT64_MAX : 2 * context + 1;
   change_record *current = start;
   for (;;) {
@@ -154,8 +155,8 @@ void range_numbers(input_file const *file, lin a, lin b, lin *start, lin *count)
 void print_json_hunk(void *state, input_file const sides[2], change_record *hunk) {
   json_printer *p = static_cast<json_printer *>(state);
   lin first0, last0, first1, last1;
-  if (!analyze_hunk(sides, hunk, &first0, &last0, &first1, &last1)) return;
-  lin context = settings.context;
+  if (!analyze_hunk(sides, hunk, p->options, &first0, &last0, &first1, &last1)) return;
+  lin context = p->options->context;
   first0 = first0 - context > -sides[0].prefix_lines ? first0 - context : -sides[0].prefix_lines;
   first1 = first1 - context > -sides[1].prefix_lines ? first1 - context : -sides[1].prefix_lines;
   last0 = last0 < sides[0].valid_lines - context ? last0 + context : sides[0].valid_lines - 1;
@@ -190,24 +191,23 @@ void print_json_hunk(void *state, input_file const sides[2], change_record *hunk
 
 }  // namespace
 
-void print_json_script(input_file const sides[2], change_record *script, char const *old_name,
-                       char const *new_name) {
+void print_json_script(input_file const sides[2], change_record *script,
+                       compare_options const *options, char const *old_name, char const *new_name) {
   prepare_stdout();
   FILE *out = stdout;
-  bool ignoring = settings.ignore_blank_lines ||
-                  (settings.ignore_regexp_list.pattern_text && settings.ignore_regexp.buffer);
+  bool ignoring = options->ignore_blank_lines || options->ignore_regexp;
   for (change_record *c = script; c; c = c->link) {
     c->ignore = false;
     if (!ignoring) continue;
     change_record *rest = c->link;
     c->link = nullptr;
     lin first0, last0, first1, last1;
-    c->ignore = !analyze_hunk(sides, c, &first0, &last0, &first1, &last1);
+    c->ignore = !analyze_hunk(sides, c, options, &first0, &last0, &first1, &last1);
     c->link = rest;
   }
   put_pair_start(out, old_name, new_name, "different");
   fputs_unlocked(", \"hunks\": [", out);
-  json_printer printer{out, true};
+  json_printer printer{out, options, true};
   print_script(sides, script, find_json_hunk, print_json_hunk, &printer);
   fputs_unlocked("]}\n", out);
 }

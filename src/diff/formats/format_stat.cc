@@ -229,14 +229,15 @@ char const *shown_name(input_file const *side, char const *label) {
 
 }  // namespace
 
-void record_text_stat(input_file const sides[2], change_record *script) {
+void record_text_stat(input_file const sides[2], change_record *script,
+                      compare_options const *options) {
   stat_entry entry{nullptr, 0, 0, false, 0, 0};
   for (change_record *c = script; c; c = c->link) {
     // A change the normal style would not print is not counted.
     change_record *rest = c->link;
     c->link = nullptr;
     lin first0, last0, first1, last1;
-    int kind = analyze_hunk(sides, c, &first0, &last0, &first1, &last1);
+    int kind = analyze_hunk(sides, c, options, &first0, &last0, &first1, &last1);
     c->link = rest;
     if (!kind) continue;
     entry.deleted += c->deleted;

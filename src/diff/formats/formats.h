@@ -27,14 +27,16 @@ void print_ifdef_script(input_file const sides[2], change_record *script,
 // ---- format_stat.cc: --stat, --numstat, --shortstat
 // Counts a pair's changes as the normal style would print them; with
 // --numstat prints its line at once.
-void record_text_stat(input_file const sides[2], change_record *script);
+void record_text_stat(input_file const sides[2], change_record *script,
+                      compare_options const *options);
 void record_binary_stat(input_file const sides[2]);
 // The graph and summary of --stat, or the summary of --shortstat, at the
 // end of the run.
 void print_statistics(void);
 
 // ---- format_json.cc: JSON Lines
-void print_json_script(input_file const sides[2], change_record *script, char const *old_name,
+void print_json_script(input_file const sides[2], change_record *script,
+                       compare_options const *options, char const *old_name,
                        char const *new_name);
 // A pair-level notice of FORMAT (untranslated) and its arguments.
 void print_json_notice(char const *format, char const *arg1, char const *arg2,

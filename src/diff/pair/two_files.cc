@@ -119,10 +119,10 @@ static void print_differences(input_file const sides[2], change_record *script,
     case REPORT_DIFFERENCES:
       break;
     case REPORT_JSON:
-      print_json_script(sides, script, side_label(sides, 0), side_label(sides, 1));
+      print_json_script(sides, script, options, side_label(sides, 0), side_label(sides, 1));
       return;
     default:
-      record_text_stat(sides, script);
+      record_text_stat(sides, script, options);
       return;
   }
   switch (settings.output_style) {
