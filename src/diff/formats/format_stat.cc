@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "lib/xalloc.h"
+#include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/hunks.h"
