@@ -129,6 +129,7 @@ TEST(TrimergeStyles, ConflictsAsGitShowsAndResolvesThem) {
       {"both insert at one place", {"a\nI1\nb\n", "a\nb\n", "a\nI2\nJ2\nb\n"}},
       {"at the start of the file", {"A1\nb\nc\n", "a\nb\nc\n", "A2\nb\nc\n"}},
       {"at the end of the file", {"a\nb\nC1\n", "a\nb\nc\n", "a\nb\nC2\n"}},
+      {"last lines without a newline", {"a\nB1", "a\nb", "a\nB2"}},
       {"two conflicts and a clean change between",
        {"a\nB1\nc\nd\ne\nf\nG1\nh\n", "a\nb\nc\nd\ne\nf\ng\nh\n", "a\nB2\nc\nd\nE\nf\nG2\nh\n"}},
       {"identical change beside a conflict",
