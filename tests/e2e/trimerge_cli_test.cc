@@ -293,6 +293,8 @@ TEST_F(TrimergeCli, MyfileTurnedIntoAPipeBeforeTheMerge) {
                 bin_path("trimerge") + " -m m o y"};
   o.cwd = work.path();
   o.env = cli_env;
+  // The leak checker of sanitized builds cannot work under ptrace.
+  o.env.push_back("ASAN_OPTIONS=detect_leaks=0");
   o.timeout_seconds = 20;
   run_result r = run_program("/bin/bash", o);
   EXPECT_FALSE(r.timed_out);
