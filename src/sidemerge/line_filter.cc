@@ -4,7 +4,12 @@
 // line is ever held whole.
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "lib/system.h"
@@ -42,6 +47,42 @@ size_t lf_refill(line_filter *lf) {
   return got;
 }
 
+// The end of the *LINES-th line from P (just past its newline) when it ends
+// before LIMIT; else LIMIT. Takes the newlines passed off *LINES. Most lines
+// are short, so newlines are counted 64 bytes at a time rather than looked
+// for one by one.
+static char *pass_newlines(char *p, char *limit, lin *lines) {
+  lin wanted = *lines;
+#ifdef __SSE2__
+  __m128i const newline = _mm_set1_epi8('\n');
+  for (; limit - p >= 64; p += 64) {
+    uint64_t found = 0;
+    for (int i = 0; i < 4; i++) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<__m128i const *>(p + 16 * i));
+      uint64_t bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+      found |= bits << (16 * i);
+    }
+    lin count = __builtin_popcountll(found);
+    if (count >= wanted) {
+      for (; wanted > 1; wanted--) found &= found - 1;
+      *lines = 0;
+      return p + __builtin_ctzll(found) + 1;
+    }
+    wanted -= count;
+  }
+#endif
+  for (; wanted > 0; wanted--) {
+    char *end = static_cast<char *>(memchr(p, '\n', limit - p));
+    if (!end) {
+      *lines = wanted;
+      return limit;
+    }
+    p = end + 1;
+  }
+  *lines = 0;
+  return p;
+}
+
 // Passes LINES lines through, writing them to OUTPUT when it is not null:
 // one write for each block's worth of lines, however short they are.
 // Returns false when the input ended inside the last line passed.
@@ -49,17 +90,8 @@ static bool lf_pass(line_filter *lf, lin lines, FILE *output) {
   bool complete = true;
   while (lines > 0) {
     char *start = lf->position;
-    char *end = start;
-    while (lines > 0) {
-      char *newline = static_cast<char *>(rawmemchr(end, '\n'));
-      if (newline == lf->limit) {
-        // The sentinel: the line goes on in the next block.
-        end = lf->limit;
-        break;
-      }
-      end = newline + 1;
-      lines--;
-    }
+    // At the limit the line goes on in the next block.
+    char *end = pass_newlines(start, lf->limit, &lines);
     if (output) ck_fwrite(start, end - start, output);
     if (end != start) complete = end[-1] == '\n';
     lf->position = end;

@@ -3,6 +3,7 @@
 // final newline, inputs shorter than the count, and reading stream lines.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,36 @@ TEST(SidemergeLineFilter, CopyAndSkip) {
       {"block_sized_line", std::string(LF_BLOCK - 1, 'b') + "\nc\n", {-1, 1}, "c\n"},
   };
   for (auto const &c : cases) EXPECT_EQ(run_steps(c.input, c.steps), c.want) << c.name;
+}
+
+// Lines of every length from none to a few hundred bytes, many to a 64-byte
+// stretch or none, copied and skipped in steps of every size: what is copied
+// is what a line-by-line model of the input says.
+TEST(SidemergeLineFilter, MixedLengthsAgainstModel) {
+  uint64_t state = 99;
+  auto next = [&state](uint64_t bound) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % bound;
+  };
+  std::vector<std::string> model;
+  std::string input;
+  for (int i = 0; i < 30000; i++) {
+    size_t width = next(4) == 0 ? next(300) : next(3);
+    std::string line(width, static_cast<char>('a' + i % 26));
+    model.push_back(line + "\n");
+    input += model.back();
+  }
+  std::vector<lin> steps;
+  std::string want;
+  size_t at = 0;
+  while (at < model.size()) {
+    lin count = static_cast<lin>(next(5) == 0 ? next(3000) : next(70));
+    bool copy = next(2);
+    steps.push_back(copy ? count : -count);
+    for (lin k = 0; k < count && at < model.size(); k++, at++)
+      if (copy) want += model[at];
+  }
+  EXPECT_TRUE(run_steps(input, steps) == want);
 }
 
 // Whether a copy ended inside a line: only a last line without a newline
