@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Times diff -r and diff -rq on two generated trees of 20,000 files in
+# Times diff -r, -ru and -rq on two generated trees of 20,000 files in
 # nested folders (1% of the files changed, a few added and removed) against
-# a floor measured in the same run: reading every file of both trees once.
-# Prints the median of several runs and the ratio to the floor.
+# floors measured in the same run (reading every file of both trees once;
+# one thread walking both trees and comparing every pair of files with
+# read and memcmp, bench/tree_floor.cc) and against git's --no-index walk,
+# all alternated round by round. Prints medians, min and max and the ratio
+# to the one-thread floor. FILES=45000 gives the tree of the -r targets.
 #
 #   bench/dirs.sh            (BUILD=dir, FILES=20000, RUNS=5, KEEP=1 to keep the trees)
 set -euo pipefail
@@ -55,37 +58,25 @@ PY
 fi
 
 out=$data/out
-# Median wall time in seconds of RUNS runs of the command; its status is
-# expected to be 0 or 1.
-median() {
-  local times=() t0 t1 status
-  for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s.%N)
-    set +e
-    "$@" > "$out"
-    status=$?
-    set -e
-    t1=$(date +%s.%N)
-    ((status <= 1)) || { echo "failed ($status): $*" >&2; exit 2; }
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.6f", b - a }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.3f", t[int((NR + 1) / 2)] }'
-}
-
 read_all() { find "$old" "$new" -type f -print0 | xargs -0 cat > /dev/null; }
+g++ -O2 -o "$data/tree_floor" "$here/tree_floor.cc"
 
 cd "$data"
 # Warm the page cache so every run reads from memory.
 read_all
-f=$(median read_all)
-printf '%-22s %9s %9s %7s\n' command seconds floor ratio
-printf '%-22s %9s %9s %7s\n' "read every file" "$f" "$f" 1.00
-for mode in -r -rq; do
-  t=$(median "$diff" $mode old new)
-  ratio=$(awk -v t="$t" -v f="$f" 'BEGIN { print t / f }')
-  printf '%-22s %9s %9s %7.2f\n' "diff $mode" "$t" "$f" "$ratio"
-done
-echo "diff -rq listed $(wc -l < "$out") entries"
+echo "two trees of $files files; median, min and max of $runs alternated rounds"
+source "$here/common.sh"
+alternate "$runs" "$out" \
+  "read every file (cat)" bash -c 'find old new -type f -print0 | xargs -0 cat >/dev/null' :: \
+  "read + memcmp, one thread (floor)" "$data/tree_floor" old new :: \
+  "diff -rq" "$diff" -rq old new :: \
+  "git diff --no-index --name-only" git diff --no-index --name-only old new :: \
+  "diff -ru" "$diff" -ru old new :: \
+  "diff -r" "$diff" -r old new :: \
+  "git diff --no-index" git diff --no-index --no-color --no-ext-diff old new |
+  print_alternated "read + memcmp, one thread (floor)"
+echo "diff -rq listed $("$diff" -rq old new | wc -l) entries"
+echo "targets: diff -rq and -ru at most 0.2x git's time on 15 cores, at most 1.0x the floor on one"
 rm -f "$out"
 
 if [[ ${KEEP:-0} != 1 ]]; then

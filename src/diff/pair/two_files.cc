@@ -79,21 +79,51 @@ static int compare_bytes(input_file sides[2]) {
                             limit);
   // Whole multiples of the common block, so that every read stays aligned.
   while (block < LEAST_BYTE_BLOCK && block <= limit / 2) block *= 2;
-  for (int i = 0; i < 2; i++) {
-    if (sides[i].buffer_size < block) {
-      sides[i].buffer = static_cast<char *>(xrealloc(sides[i].buffer, block));
-      sides[i].buffer_size = block;
+
+  // The blocks are kept from pair to pair: a tree of small files would
+  // otherwise grow and shrink the heap, and fault in fresh zeroed pages,
+  // twice for every pair. Page-aligned, which the kernel copies into
+  // fastest. The first blocks that the binary test read move along.
+  static char *blocks[2];
+  static size_t blocks_size;
+  if (blocks_size < block) {
+    for (char *&b : blocks) {
+      free(b);
+      void *fresh;
+      if (posix_memalign(&fresh, 4096, block) != 0) xalloc_die();
+      b = static_cast<char *>(fresh);
     }
+    blocks_size = block;
   }
+  char *own[2];
+  size_t own_size[2];
+  for (int i = 0; i < 2; i++) {
+    own[i] = sides[i].buffer;
+    own_size[i] = sides[i].buffer_size;
+    memcpy(blocks[i], own[i], sides[i].byte_count);
+    sides[i].buffer = blocks[i];
+    sides[i].buffer_size = block;
+  }
+  int changes;
   for (;;) {
     for (int i = 0; i < 2; i++)
       if (sides[i].desc >= 0) file_block_read(&sides[i], block - sides[i].byte_count);
     if (sides[0].byte_count != sides[1].byte_count ||
-        memcmp(sides[0].buffer, sides[1].buffer, sides[0].byte_count) != 0)
-      return 1;
-    if (sides[0].byte_count != block) return 0;
+        memcmp(sides[0].buffer, sides[1].buffer, sides[0].byte_count) != 0) {
+      changes = 1;
+      break;
+    }
+    if (sides[0].byte_count != block) {
+      changes = 0;
+      break;
+    }
     sides[0].byte_count = sides[1].byte_count = 0;
   }
+  for (int i = 0; i < 2; i++) {
+    sides[i].buffer = own[i];
+    sides[i].buffer_size = own_size[i];
+  }
+  return changes;
 }
 
 // Whether any hunk of the script holds a line that is not ignorable.
