@@ -24,13 +24,15 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 
 all: build
 
-# The build folder is configured once; afterwards a PREFIX or CMAKE_FLAGS
-# given on make's command line that differs from the cache configures it
-# again, so `make PREFIX=/opt/x` after `make` takes the new prefix.
+# What the build needs comes first (tests/deps.sh). The build folder is
+# configured once; afterwards a PREFIX or CMAKE_FLAGS given on make's
+# command line that differs from the cache configures it again, so
+# `make PREFIX=/opt/x` after `make` takes the new prefix.
 GIVEN_SETTINGS = $(if $(filter command line,$(origin PREFIX)),-DCMAKE_INSTALL_PREFIX=$(PREFIX)) \
 	$(if $(filter command line,$(origin CMAKE_FLAGS)),$(CMAKE_FLAGS))
 
 configure:
+	@tests/deps.sh install build
 	@cmake/configure.sh $(BUILD) $(GIVEN_SETTINGS) -- -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
 
 build: configure
