@@ -55,7 +55,7 @@ make_other() {
   case $1 in
     crafted | repeated) python3 bench/gen_collide.py "$1" "$2" 20261221 "$base.0" "$base.1" >/dev/null ;;
     ordinary) "$gen" "$2" 20261221 "$base.0" "$base.1" ;;
-    low-entropy | shuffled | reversed)
+    low-entropy | shuffled | reversed | reversed-unique)
       python3 - "$1" "$2" "$base.0" "$base.1" <<'PY'
 import random, sys
 kind, count, old_name, new_name = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
@@ -68,9 +68,14 @@ elif kind == "shuffled":
     old = ["line %d of the text\n" % i for i in range(count)]
     new = old[:]
     rng.shuffle(new)
-else:
+elif kind == "reversed":
     # All lines distinct, each twice, the new side in reverse order.
     old = ["line %d\n" % (i // 2) for i in range(count)]
+    new = old[::-1]
+else:
+    # All lines distinct and unique, the new side in reverse order: every
+    # line anchors, and the longest run of anchors in order is one line.
+    old = ["line %d\n" % i for i in range(count)]
     new = old[::-1]
 open(old_name, "w").writelines(old)
 open(new_name, "w").writelines(new)
@@ -96,17 +101,23 @@ for input in "ordinary 1000000" "crafted 200000" "repeated 200000" "low-entropy 
 done
 echo "(target: patience and histogram at most 1.50x myers on each)"
 
-echo
-echo "3. all lines distinct, each repeated, reversed on the new side; $runs rounds each"
-printf '%-10s %10s %10s %10s\n' lines myers patience histogram
-for lines in 100000 200000 400000 800000; do
-  make_other reversed "$lines"
-  base=$data/algo-reversed-$lines
-  alternate "$runs" /dev/null \
-    "myers" "$diff" "$base.0" "$base.1" :: \
-    "patience" "$diff" --diff-algorithm=patience "$base.0" "$base.1" :: \
-    "histogram" "$diff" --diff-algorithm=histogram "$base.0" "$base.1" >"$out"
-  awk -F'\t' -v n="$lines" '{ t[NR] = $2 } END { printf "%-10s %10.3f %10.3f %10.3f\n", n, t[1], t[2], t[3] }' "$out"
+for kind in reversed reversed-unique; do
+  echo
+  if [ "$kind" = reversed ]; then
+    echo "3. all lines distinct, each repeated, reversed on the new side; $runs rounds each"
+  else
+    echo "3b. all lines distinct and unique, reversed on the new side; $runs rounds each"
+  fi
+  printf '%-10s %10s %10s %10s\n' lines myers patience histogram
+  for lines in 100000 200000 400000 800000; do
+    make_other "$kind" "$lines"
+    base=$data/algo-$kind-$lines
+    alternate "$runs" /dev/null \
+      "myers" "$diff" "$base.0" "$base.1" :: \
+      "patience" "$diff" --diff-algorithm=patience "$base.0" "$base.1" :: \
+      "histogram" "$diff" --diff-algorithm=histogram "$base.0" "$base.1" >"$out"
+    awk -F'\t' -v n="$lines" '{ t[NR] = $2 } END { printf "%-10s %10.3f %10.3f %10.3f\n", n, t[1], t[2], t[3] }' "$out"
+  done
 done
 echo "(doubling the lines should about double each time: no quadratic growth)"
 rm -f "$out"
