@@ -298,22 +298,3 @@ void compareseq(lin xoff, lin xlim, lin yoff, lin ylim, bool find_minimal, searc
   search_kept_range(xoff, xlim, yoff, ylim, find_minimal, ctx);
   carry_search_result(ctx);
 }
-
-void search_by_algorithm(search_context *ctx, diff_algorithm_value algorithm, bool find_minimal) {
-  lin k0 = ctx->sides[0].kept_count, k1 = ctx->sides[1].kept_count;
-  switch (algorithm) {
-    case ALGORITHM_PATIENCE:
-      patience_search(ctx, find_minimal);
-      break;
-    case ALGORITHM_HISTOGRAM:
-      histogram_search(ctx, find_minimal);
-      break;
-    case ALGORITHM_MINIMAL:
-      minimal_search(ctx);
-      break;
-    case ALGORITHM_MYERS:
-      search_kept_range(0, k0, 0, k1, find_minimal, ctx);
-      break;
-  }
-  carry_search_result(ctx);
-}

@@ -7,31 +7,6 @@
 #include "src/diff/formats/format_ifdef.h"
 #include "src/diff/output/hunks.h"
 
-lin groups_letter_value(line_group const groups[2], char letter) {
-  line_group const *g = &groups[0];
-  if ('A' <= letter && letter <= 'Z') {
-    g = &groups[1];
-    letter = static_cast<char>(letter - 'A' + 'a');
-  }
-  // For an empty group, f is the line after its place and l = e = f - 1.
-  lin first = translate_line_number(g->file, g->from);
-  lin count = g->upto - g->from;
-  switch (letter) {
-    case 'e':
-      return first - 1;
-    case 'f':
-      return first;
-    case 'l':
-      return first + count - 1;
-    case 'm':
-      return first + count;
-    case 'n':
-      return count;
-    default:
-      return -1;
-  }
-}
-
 namespace {
 
 // Reads one operand of a conditional at *P, a decimal number up to the

@@ -12,6 +12,7 @@
 #include "src/diff/formats/formats.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/output.h"
+#include "src/diff/output/stdout.h"
 
 namespace {
 

@@ -36,14 +36,7 @@ void print_statistics(void);
 
 // ---- format_json.cc: JSON Lines
 void print_json_script(input_file const sides[2], change_record *script,
-                       compare_options const *options, char const *old_name,
-                       char const *new_name);
-// A pair-level notice of FORMAT (untranslated) and its arguments.
-void print_json_notice(char const *format, char const *arg1, char const *arg2,
-                       char const *arg3, char const *arg4);
-// A name on SIDE only, inside DIRECTORY.
-void print_json_only(int side, char const *directory, char const *name);
-void print_json_error(char const *name, char const *message_text);
+                       compare_options const *options, char const *old_name, char const *new_name);
 
 // ---- format_side.cc: side by side and the merge-assist stream
 void print_sidemerge_script(input_file const sides[2], change_record *script,

@@ -5,47 +5,15 @@
 #include "src/diff/input/input.h"
 
 #include <sys/stat.h>
-#include <sys/vfs.h>
 
 #include <cstdint>
 
 #include "lib/block_read.h"
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
+#include "src/diff/input/file_size.h"
 #include "src/diff/input/mapping.h"
 #include "src/diff/output/messages.h"
-
-// File systems whose sizes are made up: process and kernel information
-// that is produced as it is read.
-static bool made_up_sizes(long type) {
-  static long const types[] = {
-      0x9fa0,      // proc
-      0x62656572,  // sysfs
-      0x64626720,  // debugfs
-      0x74726163,  // tracefs
-      0x73636673,  // securityfs
-      0x27e0eb,    // cgroup
-      0x63677270,  // cgroup2
-      0x62656570,  // configfs
-      0xcafe4a11,  // bpf
-      0xde5e81e4,  // efivarfs
-      0x6165676c,  // pstore
-      0x42494e4d,  // binfmt_misc
-  };
-  for (long t : types)
-    if (type == t) return true;
-  return false;
-}
-
-bool size_is_known(input_file const *side) {
-  if (side->desc == FD_ABSENT) return true;
-  // Such file systems report 0 for most of their files, and one we do not
-  // know may do the same; a truly empty file costs one read to confirm.
-  if (!S_ISREG(side->stat.st_mode) || side->stat.st_size == 0) return false;
-  struct statfs fs;
-  int r = side->desc >= 0 ? fstatfs(side->desc, &fs) : statfs(side->name, &fs);
-  return r == 0 && !made_up_sizes(static_cast<long>(fs.f_type));
-}
 
 void file_block_read(input_file *file, size_t size) {
   if (size == 0 || file->at_eof) return;

@@ -27,5 +27,3 @@ bool unreadable(input_file const sides[2]);
 // two regular files of one size are compared as bytes first.
 pair_reading read_pair(input_file sides[2], bool pretend_binary, bool settle_equal,
                        compare_options const *options);
-// Whether reading SIDE gives exactly the size in its status.
-bool size_is_known(input_file const *side);

@@ -20,6 +20,7 @@
 #include "lib/progname.h"
 #include "lib/system.h"
 #include "lib/xalloc.h"
+#include "src/diff/input/file_size.h"
 #include "src/diff/input/input.h"
 #include "src/diff/output/messages.h"
 

@@ -7,8 +7,8 @@
 #include "lib/xalloc.h"
 #include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
-#include "src/diff/formats/formats.h"
-#include "src/diff/output/output.h"
+#include "src/diff/output/json_notices.h"
+#include "src/diff/output/stdout.h"
 
 // One queued notice: the link, then five NUL-terminated strings back to
 // back (untranslated format and four arguments, absent ones empty).

@@ -4,8 +4,6 @@
 // `outfile`.
 #include "src/diff/output/output.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <climits>
 
@@ -14,6 +12,7 @@
 #include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/output/color.h"
+#include "src/diff/output/stdout.h"
 
 FILE *outfile;
 char const change_letter[4] = {0, 'd', 'a', 'c'};
@@ -21,32 +20,8 @@ char const change_letter[4] = {0, 'd', 'a', 'c'};
 static char const *current_name0;
 static char const *current_name1;
 static bool currently_recursive;
-// Standard output was left inside a row: a pair may end so (side by side,
-// both last lines incomplete), but whatever follows on standard output, the
-// next pair's header or rows or a notice, starts on a line of its own
-// instead of being glued onto that row. A paginator's pipe ends with its
-// pair, and the pair's output stays as it was printed.
-static bool stdout_line_open;
-
 void note_open_line(void) {
-  if (outfile == stdout) stdout_line_open = true;
-}
-
-void close_open_line(void) {
-  if (stdout_line_open) {
-    putc_unlocked('\n', stdout);
-    stdout_line_open = false;
-  }
-}
-
-void prepare_stdout(void) {
-  static bool done;
-  if (done) return;
-  done = true;
-  // Big blocks keep large outputs to few system calls; a terminal keeps
-  // its line buffering so output appears as it is produced.
-  static char stdout_buffer[1 << 17];
-  if (!isatty(STDOUT_FILENO)) setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+  if (outfile == stdout) mark_stdout_line_open();
 }
 
 void setup_output(char const *name0, char const *name1, bool recursive_pair) {

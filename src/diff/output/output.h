@@ -10,9 +10,6 @@
 
 extern FILE *outfile;
 extern char const change_letter[4];
-// Gives standard output a large buffer when it is not a terminal; called
-// before the first notice or pair is printed. Safe to call again.
-void prepare_stdout(void);
 void setup_output(char const *name0, char const *name1, bool recursive_pair);
 // Opens the pair's output on its first use: standard output (after the
 // "diff ..." line of a recursive run) or the paginator. Returns true for
@@ -22,9 +19,8 @@ bool begin_output(void);
 char const *output_name(int side);
 void finish_output(void);
 // The pair's output ends inside a line; on standard output, whatever comes
-// next starts with the newline that ends it (close_open_line).
+// next starts with the newline that ends it.
 void note_open_line(void);
-void close_open_line(void);
 // Whether LINE (a line table position) ends with its newline. Only the
 // last line of a file can lack one, and that line can be empty: once
 // --strip-trailing-cr has taken a lone final carriage return, nothing is

@@ -16,6 +16,7 @@
 #include "src/diff/diff.h"
 #include "src/diff/engine/engine.h"
 #include "src/diff/formats/formats.h"
+#include "src/diff/input/file_size.h"
 #include "src/diff/input/input.h"
 #include "src/diff/input/mapping.h"
 #include "src/diff/lines/lines.h"

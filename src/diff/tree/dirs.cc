@@ -11,7 +11,6 @@
 #include "src/diff/cli/settings.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/tree/file_identity.h"
-#include "src/diff/tree/pairing.h"
 
 // The names of one directory, in the order the directory delivered them.
 struct name_list {

@@ -14,6 +14,7 @@
 #include "src/diff/cli/options.h"
 #include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
+#include "src/diff/input/file_size.h"
 #include "src/diff/input/input.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/pair/two_files.h"
