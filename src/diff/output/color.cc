@@ -111,6 +111,9 @@ static int role_named(char const *name, size_t length) {
 // an unknown part or colour is left out with a warning naming it; the
 // others still apply, so that one typo costs only its own colour.
 static void read_palette(char const *spec) {
+  // The sequences built here; a later entry for the same part replaces
+  // (and frees) an earlier one.
+  static char *built[COLOR_ROLES];
   for (char const *entry = spec;;) {
     char const *end = strchrnul(entry, ':');
     // Empty entries, as after a trailing colon, say nothing.
@@ -125,13 +128,17 @@ static void read_palette(char const *spec) {
         free(open);
         error(0, 0, _("ignoring unknown LINEWRIGHT_COLORS entry '%.*s'"),
               static_cast<int>(end - entry), entry);
-      } else if (length == 0) {
-        free(open);
-        color_open[role] = color_close[role] = "";
       } else {
-        strcat(open, "m");
-        color_open[role] = open;
-        color_close[role] = reset;
+        free(built[role]);
+        built[role] = nullptr;
+        if (length == 0) {
+          free(open);
+          color_open[role] = color_close[role] = "";
+        } else {
+          strcat(open, "m");
+          color_open[role] = built[role] = open;
+          color_close[role] = reset;
+        }
       }
     }
     if (!*end) break;
