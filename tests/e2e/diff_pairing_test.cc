@@ -440,6 +440,7 @@ TEST(DiffPairing, StandardInputCopiedToTemporaryFile) {
     }
     o.cwd = dir.path();
     o.env = {"LC_ALL=C", "TMPDIR=" + (dir / c.tmpdir)};
+    if (c.full_disk) o.env.push_back(asan_options_under_ptrace());
     o.stdin_data = "1\n";
     run_result r = run_program(c.full_disk ? strace : "diff", o);
     std::string err = c.err;

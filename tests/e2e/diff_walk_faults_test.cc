@@ -51,6 +51,7 @@ run_result run_diff(scratch_dir const &dir, std::vector<std::string> const &stra
     o.args = args;
     return run_program("diff", o);
   }
+  o.env.push_back(asan_options_under_ptrace());
   // strace's own trace goes to a scratch file, unless the caller names one.
   o.args = {"-f", "-o", dir / "strace.log"};
   o.args.insert(o.args.end(), strace_args.begin(), strace_args.end());

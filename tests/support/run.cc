@@ -188,3 +188,10 @@ std::string find_on_path(std::string const &program) {
     start = end + 1;
   }
 }
+
+std::string asan_options_under_ptrace() {
+  char const *options = getenv("ASAN_OPTIONS");
+  std::string entry = "ASAN_OPTIONS=";
+  if (options && *options) entry += std::string(options) + ":";
+  return entry + "detect_leaks=0";
+}

@@ -53,5 +53,9 @@ run_result run_program(std::string const &program, run_options const &options);
 // (tests that need a tool skip then).
 std::string find_on_path(std::string const &program);
 
+// The ASAN_OPTIONS entry for a program run under strace: the leak check of
+// sanitizer builds cannot work under ptrace and would fail the run.
+std::string asan_options_under_ptrace();
+
 // Convenience: run with arguments only.
 run_result run_program(std::string const &program, std::vector<std::string> const &args);
