@@ -32,6 +32,10 @@ struct compare_options {
   // ---- reading
   bool text = false;               // -a: never compared as bytes
   bool strip_trailing_cr = false;  // --strip-trailing-cr
+  // A large regular file may be mapped instead of read. Off when other
+  // pairs follow this one: a mapped file that another process shortens
+  // can only end the whole run, where a read just ends early.
+  bool map_large_files = true;
   // ---- lines: which lines are equal
   white_space_mode white_space = WS_EXACT;  // -E -Z -b -w
   bool ignore_case = false;                 // -i

@@ -310,3 +310,38 @@ TEST(DiffWalkFaults, NameTooLongCostsOnlyItsPair) {
 }
 
 }  // namespace
+
+// A mapped file that another process shortens can only end the run, so
+// only a run of one pair maps its files; in a walk, and with several
+// operands, large files are read and a shortened one ends early within its
+// own pair. Seen through the calls that touch the large file.
+TEST(DiffWalkFaults, LargeFilesAreMappedOnlyWhenNoOtherPairFollows) {
+  SKIP_WITHOUT_STRACE();
+  scratch_dir dir;
+  three_pairs(dir);
+  std::string big(1 << 20, 'x');
+  for (size_t i = 99; i < big.size(); i += 100) big[i] = '\n';
+  dir.write("a/big", big + "old\n");
+  dir.write("b/big", big + "new\n");
+  struct row {
+    char const *name;
+    std::vector<std::string> args;
+    bool mapped;
+  };
+  std::vector<row> const rows = {
+      {"one pair", {"a/big", "b/big"}, true},
+      {"walk", {"-r", "a", "b"}, false},
+      {"walk, brief", {"-rq", "a", "b"}, false},
+      {"several operands", {"--from-file=a/big", "b/big", "b/f1"}, false},
+  };
+  for (row const &r : rows) {
+    SCOPED_TRACE(r.name);
+    run_result res = run_diff(dir, {"-P", "a/big", "-e", "trace=mmap,read"}, r.args);
+    EXPECT_EQ(res.status, 1) << res.err;
+    std::string log = read_file(dir / "strace.log");
+    EXPECT_EQ(log.find("mmap(") != std::string::npos, r.mapped) << log;
+    if (!r.mapped) {
+      EXPECT_NE(log.find("read("), std::string::npos) << log;
+    }
+  }
+}

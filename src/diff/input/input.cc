@@ -148,6 +148,7 @@ bool unreadable(input_file const sides[2]) { return sides[0].read_error || sides
 pair_reading read_pair(input_file sides[2], bool pretend_binary, bool settle_equal,
                        compare_options const *options) {
   bool skip = options->text || pretend_binary;
+  sides[0].never_map = sides[1].never_map = !options->map_large_files;
   bool same_file = sides[1].desc == sides[0].desc;
   // Side 0 always gets its first buffer: the byte comparison reads on
   // from it.

@@ -105,7 +105,7 @@ size_t page_size() {
 }  // namespace
 
 bool map_file(input_file *file) {
-  if (file->desc < 0 || !S_ISREG(file->stat.st_mode)) return false;
+  if (file->desc < 0 || file->never_map || !S_ISREG(file->stat.st_mode)) return false;
   size_t s = static_cast<size_t>(file->stat.st_size);
   if (file->stat.st_size < static_cast<off_t>(MAP_AT_LEAST) || !size_is_known(file)) return false;
   // Only a file read from its start: a mapping starts on a page.

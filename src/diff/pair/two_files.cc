@@ -12,6 +12,7 @@
 #include "lib/error.h"
 #include "lib/xalloc.h"
 #include "src/diff/alloc.h"
+#include "src/diff/cli/options.h"
 #include "src/diff/cli/settings.h"
 #include "src/diff/diff.h"
 #include "src/diff/engine/engine.h"
@@ -297,7 +298,11 @@ compare_options compare_options_from(diff_settings const *from) {
 
 int diff_2_files(file_pair *pair) {
   input_file *sides = pair->side;
-  compare_options const options = compare_options_from(&settings);
+  compare_options options = compare_options_from(&settings);
+  // Only a run of one pair maps its files: in a walk, or with several
+  // operands, a file shortened while it is compared must cost only its
+  // own pair.
+  options.map_large_files = !pair->parent && !command_line.from_file && !command_line.to_file;
   int status = EXIT_TROUBLE;
   // Equal files print nothing in these runs, so bytes can settle them.
   bool settle_equal = settings.brief || settings.no_diff_means_no_output;
