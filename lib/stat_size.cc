@@ -3,9 +3,7 @@
 
 #include <sys/vfs.h>
 
-// File systems whose sizes are made up: process and kernel information
-// that is produced as it is read.
-static bool made_up_sizes(long type) {
+bool file_system_makes_up_sizes(long type) {
   static long const types[] = {
       0x9fa0,      // proc
       0x62656572,  // sysfs
@@ -28,5 +26,5 @@ static bool made_up_sizes(long type) {
 bool stat_size_is_known(int fd, struct stat const *st) {
   if (!S_ISREG(st->st_mode) || st->st_size == 0) return false;
   struct statfs fs;
-  return fstatfs(fd, &fs) == 0 && !made_up_sizes(static_cast<long>(fs.f_type));
+  return fstatfs(fd, &fs) == 0 && !file_system_makes_up_sizes(static_cast<long>(fs.f_type));
 }

@@ -10,3 +10,6 @@
 // one of them on a file system not known here, so its emptiness is for a
 // read to confirm.
 bool stat_size_is_known(int fd, struct stat const *st);
+// Whether a file system of type TYPE (statfs's f_type) makes its files'
+// sizes up: process and kernel information produced as it is read.
+bool file_system_makes_up_sizes(long type);
