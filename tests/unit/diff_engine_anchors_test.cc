@@ -124,8 +124,10 @@ TEST_F(DiffEngineAnchors, the_anchors_chosen_on_small_cases) {
        "100", "010"},
       {"histogram anchors on the least repeated lines, not the longest match", ALGORITHM_HISTOGRAM,
        "AoAooo", "oooAoA", "000111", "111000"},
-      {"patience without unique lines searches as the default does", ALGORITHM_PATIENCE, "AoAooo",
-       "oooAoA", "101000", "000101"},
+      {"the default search matches the o's around the A's", ALGORITHM_MYERS, "AoAooo", "oooAoA",
+       "101000", "000101"},
+      {"patience without unique lines splits at the rarest common line", ALGORITHM_PATIENCE,
+       "AoAooo", "oooAoA", "000111", "111000"},
   };
   for (auto const &c : cases) {
     for (bool use_narrow : {false, true}) {
@@ -186,14 +188,14 @@ TEST_F(DiffEngineAnchors, every_algorithm_gives_a_script_that_applies) {
 }
 
 // Where nothing can anchor, the anchored searches are the default search:
-// for patience, no line unique to both sides; for histogram, every class
-// repeated past its limit of 64 on the old side.
+// every class repeated past the limit of 64 on the old side, so that
+// neither a unique line nor a rare one holds the match.
 TEST_F(DiffEngineAnchors, without_anchors_the_default_search_decides) {
   std::mt19937_64 rng(11);
   struct {
     diff_algorithm_value algorithm;
     size_t copies;  // of each class on each side
-  } const shapes[] = {{ALGORITHM_PATIENCE, 2}, {ALGORITHM_PATIENCE, 3}, {ALGORITHM_HISTOGRAM, 65}};
+  } const shapes[] = {{ALGORITHM_PATIENCE, 65}, {ALGORITHM_HISTOGRAM, 65}};
   for (auto const &shape : shapes) {
     for (int round = 0; round < 100; round++) {
       sequence a, b;

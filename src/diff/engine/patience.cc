@@ -2,9 +2,14 @@
 // once on each side are the anchors; the longest run of them in the same
 // order on both sides is matched, and the ranges between them are searched
 // the same way, after their equal ends are matched. A range with no such
-// line goes to the default search. The effect is that distinctive lines
-// (a function's name, a unique statement) hold the match, and the braces
-// and blank lines that occur everywhere never pull two functions into one.
+// line but some line common to both sides is split by the histogram step
+// at its rarest common lines, and the parts are searched the patience way
+// again; handing it to the default search instead would cost time growing
+// with the square of its length where the lines all repeat. Only a range
+// whose common lines are all too frequent to anchor goes to the default
+// search. The effect is that distinctive lines (a function's name, a
+// unique statement) hold the match, and the braces and blank lines that
+// occur everywhere never pull two functions into one.
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
 #include "src/diff/engine/anchors.h"
@@ -115,14 +120,21 @@ void patience(search_context *ctx, bool find_minimal) {
   t.before = anchor_block + 2 * most_anchors;
   t.pile_top = anchor_block + 3 * most_anchors;
 
+  // Made only when a range first lacks unique lines: most files never need them.
+  histogram_tables<number> rare{};
+
   anchor_walk walk;
   start_anchor_walk(&walk, ctx, find_minimal);
   push_anchor_range(&walk, 0, k0, 0, k1);
   anchor_range r;
-  while (next_anchor_range<number>(&walk, &r))
-    if (!split_at_anchors<number>(&walk, r, &t))
+  while (next_anchor_range<number>(&walk, &r)) {
+    if (split_at_anchors<number>(&walk, r, &t)) continue;
+    if (!rare.occurrences) start_histogram_tables(&rare, classes, k0);
+    if (!split_at_run<number>(&walk, r, &rare))
       search_kept_range(r.xoff, r.xlim, r.yoff, r.ylim, find_minimal, ctx);
+  }
   end_anchor_walk(&walk);
+  if (rare.occurrences) end_histogram_tables(&rare);
 
   free(anchor_block);
   free(t.new_position);
