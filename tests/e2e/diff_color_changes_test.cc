@@ -8,37 +8,15 @@
 #include <vector>
 
 #include "tests/support/cases.h"
+#include "tests/support/colors.h"
 
 namespace {
 
-std::string const red = "\33[31m", green = "\33[32m", cyan = "\33[36m", reset = "\33[m",
-                  red_emphasis = "\33[7;31m", green_emphasis = "\33[7;32m", space_bg = "\33[41m",
+std::string const red_emphasis = "\33[7;31m", green_emphasis = "\33[7;32m", space_bg = "\33[41m",
                   moved_old = "\33[1;35m", moved_new = "\33[1;36m", moved_old_alt = "\33[1;34m",
                   moved_new_alt = "\33[1;33m", dim = "\33[2m";
 
-std::string hk(std::string const &s) { return cyan + s + reset + "\n"; }
-std::string rm(std::string const &s) { return red + s + reset + "\n"; }
-std::string ad(std::string const &s) { return green + s + reset + "\n"; }
 std::string in(std::string const &color, std::string const &s) { return color + s + reset; }
-
-// Where a colour is still open at the end of a line, or "" when none is.
-std::string open_color_at_newline(std::string const &out) {
-  bool open = false;
-  size_t line_start = 0;
-  for (size_t i = 0; i < out.size(); i++) {
-    if (out.compare(i, 2, "\33[") == 0) {
-      size_t end = out.find('m', i);
-      if (end == std::string::npos) return "unfinished sequence at byte " + std::to_string(i);
-      std::string params = out.substr(i + 2, end - i - 2);
-      open = !(params.empty() || params == "0");
-      i = end;
-    } else if (out[i] == '\n') {
-      if (open) return "colour open at the end of: " + out.substr(line_start, i - line_start);
-      line_start = i + 1;
-    }
-  }
-  return open ? "colour open at the end of the output" : "";
-}
 
 std::vector<std::string> const clean_env = {"LC_ALL=C", "TZ=UTC0", "NO_COLOR", "LINEWRIGHT_COLORS",
                                             "LINEWRIGHT_COLOR"};

@@ -10,39 +10,13 @@
 #include <vector>
 
 #include "tests/support/cases.h"
+#include "tests/support/colors.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 
 namespace {
 
-std::string const bold = "\33[1m", cyan = "\33[36m", red = "\33[31m", green = "\33[32m",
-                  reset = "\33[m";
 std::string const try_line = "diff: Try 'diff --help' for more information.\n";
-
-std::string hd(std::string const &s) { return bold + s + reset + "\n"; }
-std::string hk(std::string const &s) { return cyan + s + reset + "\n"; }
-std::string rm(std::string const &s) { return red + s + reset + "\n"; }
-std::string ad(std::string const &s) { return green + s + reset + "\n"; }
-
-// Where a colour is still open at the end of a line, or "" when none is:
-// an open colour would bleed into the next line in a pager or terminal.
-std::string open_color_at_newline(std::string const &out) {
-  bool open = false;
-  size_t line_start = 0;
-  for (size_t i = 0; i < out.size(); i++) {
-    if (out.compare(i, 2, "\33[") == 0) {
-      size_t end = out.find('m', i);
-      if (end == std::string::npos) return "unfinished sequence at byte " + std::to_string(i);
-      std::string params = out.substr(i + 2, end - i - 2);
-      open = !(params.empty() || params == "0");
-      i = end;
-    } else if (out[i] == '\n') {
-      if (open) return "colour open at the end of: " + out.substr(line_start, i - line_start);
-      line_start = i + 1;
-    }
-  }
-  return open ? "colour open at the end of the output" : "";
-}
 
 struct color_case {
   char const *name;
