@@ -45,7 +45,11 @@ void generate_trees(unsigned seed, scratch_dir const &dir) {
     std::string name = std::string(folders[rng() % 4]) + "file" + std::to_string(f);
     std::string text;
     int lines = rng() % 40;
-    for (int i = 0; i < lines; i++) text += "w" + std::to_string(rng() % 12) + "\n";
+    for (int i = 0; i < lines; i++) {
+      text += 'w';
+      text += std::to_string(rng() % 12);
+      text += '\n';
+    }
     std::string edited;
     for (std::string const &line : split_lines(text)) {
       unsigned roll = rng() % 10;

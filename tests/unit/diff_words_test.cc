@@ -90,7 +90,12 @@ std::string script_of(std::string const &a, std::string const &b) {
   change_record *script = compare_words(&lists[0], &lists[1], &options);
   std::string result;
   for (change_record *e = script; e; e = e->link) {
-    result += "@" + std::to_string(e->line0) + "," + std::to_string(e->line1);
+    // Appended piece by piece: a literal plus a temporary string trips a
+    // false overlap warning of the optimiser.
+    result += '@';
+    result += std::to_string(e->line0);
+    result += ',';
+    result += std::to_string(e->line1);
     for (lin k = 0; k < e->deleted; k++)
       result += " -" + std::string(lists[0].words[e->line0 + k].begin, lists[0].words[e->line0 + k].end);
     for (lin k = 0; k < e->inserted; k++)
