@@ -20,10 +20,12 @@ struct merge_result {
   std::string screen;
 };
 
-// Runs interact on STREAM with the two inputs and the replies on stdin.
-merge_result merge(std::string const &stream, std::string const &left, std::string const &right,
-                   std::string const &replies, bool suppress = false) {
-  scratch_dir dir;
+// Runs interact on STREAM with the two inputs and the replies on stdin,
+// its files in DIR: a death test's child exits inside interact, so the
+// folder must belong to the parent, which removes it.
+merge_result merge_in(scratch_dir const &dir, std::string const &stream, std::string const &left,
+                      std::string const &right, std::string const &replies,
+                      bool suppress = false) {
   settings = {};
   settings.suppress_common_lines = suppress;
   FILE *diff_in = fopen(dir.write("stream", stream).c_str(), "r");
@@ -55,6 +57,12 @@ merge_result merge(std::string const &stream, std::string const &left, std::stri
   fclose(right_in);
   result.output = read_file(out_path);
   return result;
+}
+
+merge_result merge(std::string const &stream, std::string const &left, std::string const &right,
+                   std::string const &replies, bool suppress = false) {
+  scratch_dir dir;
+  return merge_in(dir, stream, left, right, replies, suppress);
 }
 
 // abc/x/y against abd/x/z/w: a change, an unchanged line, a change that
@@ -193,7 +201,9 @@ TEST(SidemergeInteract, RefusedStreamLines) {
     want += "\n$";
     for (auto &ch : want)
       if (ch == '+') ch = '.';
-    EXPECT_EXIT(merge(std::string(line) + "\n", "a\n", "a\n", ""), testing::ExitedWithCode(2), want)
+    scratch_dir dir;
+    EXPECT_EXIT(merge_in(dir, std::string(line) + "\n", "a\n", "a\n", ""),
+                testing::ExitedWithCode(2), want)
         << line;
   }
 }
@@ -202,8 +212,9 @@ TEST(SidemergeInteract, RefusedStreamLines) {
 TEST(SidemergeInteract, CountLimits) {
   EXPECT_TRUE(merge("i9223372036854775806,0\n", "a\n", "", "").merged);
   program_name = "sidemerge";
-  EXPECT_EXIT(merge("i9223372036854775807,0\n", "a\n", "", ""), testing::ExitedWithCode(2),
-              "^sidemerge: i9223372036854775807,0\n$");
+  scratch_dir dir;
+  EXPECT_EXIT(merge_in(dir, "i9223372036854775807,0\n", "a\n", "", ""),
+              testing::ExitedWithCode(2), "^sidemerge: i9223372036854775807,0\n$");
 }
 
 // The ed headers of a hunk that follows hunks whose sides differ in
