@@ -109,4 +109,45 @@ TEST(DiffEqualSize, SaysWhatTheReadPathSays) {
   }
 }
 
+// Pairs large enough to be compared on several threads (from 32 MiB on),
+// in windows of 4 MiB: equal, or differing in the first, a middle or the
+// last window.
+TEST(DiffEqualSize, LargePairsSayWhatTheReadPathSays) {
+  size_t const size = 32 * 1024 * 1024 + 3 * 1024 * 1024 + 321;
+  size_t const window = 4 * 1024 * 1024;
+  std::string base = text_of_size(size, '\n');
+  auto changed = [&](size_t at) {
+    std::string s = base;
+    s[at] = s[at] == '#' ? '%' : '#';
+    return s;
+  };
+  std::vector<content_pair> pairs = {
+      {"equal", base, base},
+      {"differing in the first window", base, changed(10)},
+      {"differing in a middle window", base, changed(4 * window + 77)},
+      {"differing in the last window", base, changed(size - 2)},
+      {"differing in the last byte", base, changed(size - 1)},
+  };
+  for (auto const &pair : pairs) {
+    scratch_dir dir;
+    std::string a = dir.write("a", pair.a), b = dir.write("b", pair.b);
+    for (std::vector<std::string> const &options :
+         std::vector<std::vector<std::string>>{{}, {"-u"}, {"-q"}, {"-s"}}) {
+      run_options files;
+      files.args = options;
+      files.args.insert(files.args.end(), {"--label=old", "--label=new", a, b});
+      files.env = {"LC_ALL=C"};
+      run_options piped = files;
+      piped.args.end()[-2] = "-";
+      piped.stdin_data = pair.a;
+      run_result got = run_program("diff", files), want = run_program("diff", piped);
+      std::string where = std::string(pair.title) + ":" + shown(options);
+      EXPECT_EQ(got.out, want.out) << where;
+      EXPECT_EQ(got.err, want.err) << where;
+      EXPECT_EQ(got.status, want.status) << where;
+      EXPECT_EQ(got.status, pair.a == pair.b ? 0 : 1) << where;
+    }
+  }
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "lib/progname.h"
 #include "lib/system.h"
 #include "lib/xalloc.h"
+#include "src/diff/input/equal_bytes.h"
 #include "src/diff/input/file_size.h"
 #include "src/diff/input/input.h"
 #include "src/diff/output/messages.h"
@@ -191,7 +192,19 @@ void release_buffer(input_file *file) {
 
 bool same_contents(input_file *a, input_file *b, size_t count) {
   size_t const window = 4 * 1024 * 1024;
-  for (size_t at = 0; at < count; at += window) {
+  size_t from = 0;
+  // Mapped sides belong to a run of one pair, which has the CPUs to itself.
+  if (a->mapped_size && b->mapped_size && count >= THREADS_FROM) {
+    size_t windows = count / window + (count % window != 0);
+    size_t w =
+        first_unequal_window(a->desc, b->desc, count, window, comparison_threads(count, window));
+    if (w == windows) return true;
+    // Every window before it is equal; this one and those after are read
+    // again as before, so that a difference and a failing page come out in
+    // the order one thread meets them, and only this thread reports.
+    from = w * window;
+  }
+  for (size_t at = from; at < count; at += window) {
     size_t n = count - at < window ? count - at : window;
     for (input_file *side : {a, b}) {
       if (side->mapped_size && !read_pages_in(side->buffer, at, n)) {

@@ -31,7 +31,8 @@ void release_buffer(input_file *file);
 // Whether the first COUNT bytes at A and B are equal, compared a window at
 // a time; windows of mapped buffers are given back as soon as they are
 // compared, so that a pair of equal files never holds more than a window
-// of each. False also when a window of a mapped side cannot be read in:
-// that side then fails as in fault_in_mapping.
+// of each. Two large mapped sides are first read on several threads, up to
+// the first window that is not equal. False also when a window of a mapped
+// side cannot be read in: that side then fails as in fault_in_mapping.
 // REQUIRES: nothing has been written into a mapped buffer yet.
 bool same_contents(input_file *a, input_file *b, size_t count);
