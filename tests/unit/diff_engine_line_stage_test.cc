@@ -347,7 +347,11 @@ std::string edited(std::mt19937_64 &rng, std::string const &text,
 
 class DiffLineStage : public ::testing::Test {
  protected:
-  void TearDown() override { force_wide_classes = false; }
+  void TearDown() override {
+    force_wide_classes = false;
+    two_thread_hashing_bytes = saved_two_thread_bytes;
+  }
+  size_t const saved_two_thread_bytes = two_thread_hashing_bytes;
 };
 
 TEST_F(DiffLineStage, lines_differ_matches_the_reference) {
@@ -426,6 +430,63 @@ TEST_F(DiffLineStage, every_table_matches_the_reference) {
     }
     ASSERT_EQ(p.sides[0].class_count, r[0].classes.back());
     ASSERT_EQ(p.sides[1].class_count, r[0].classes.back());
+  }
+}
+
+// Side 1 hashed on a thread of its own, as large pairs are, gives every
+// table the reference gives, on inputs whose hashes collide (a zero
+// multiplier), with carriage returns stripped or kept, with incomplete last
+// lines and under every mode; each round also runs on one thread.
+TEST_F(DiffLineStage, two_threads_give_the_tables_of_one) {
+  key_line_hash();
+  struct restored_key {
+    line_hash_key saved = hash_key;
+    ~restored_key() { hash_key = saved; }
+  } restore;
+  std::mt19937_64 rng(4242);
+  white_space_mode const modes[] = {
+      WS_EXACT, WS_TAB_EXPANSION, WS_TRAILING, WS_TAB_EXPANSION_AND_TRAILING, WS_CHANGE, WS_ALL};
+  for (int round = 0; round < 2000 && !HasFatalFailure(); round++) {
+    compare_options o;
+    // Exact lines on half the rounds: there side 1 follows side 0.
+    o.white_space = round % 2 ? WS_EXACT : modes[rng() % 6];
+    o.ignore_case = rng() % 3 == 0;
+    o.strip_trailing_cr = rng() % 2;
+    o.ed_like = rng() % 4 == 0;
+    o.context = std::vector<lin>{0, 1, 3}[rng() % 3];
+    o.horizon_lines = o.context;
+    o.only_hunks_shown = rng() % 3 != 0;
+    force_wide_classes = rng() % 2;
+    bool colliding = rng() % 3 == 0;
+    hash_key = restore.saved;
+    if (colliding) hash_key.multiplier = 0;
+
+    std::vector<std::string> vocabulary;
+    for (int k = 0; k < 8; k++) vocabulary.push_back(random_line(rng));
+    for (std::string line : {"crlf\r", "crlf", "\r", "Crlf\r"}) vocabulary.push_back(line);
+    std::string a = random_text(rng, vocabulary);
+    std::string b = rng() % 4 ? edited(rng, a, vocabulary) : random_text(rng, vocabulary);
+    SCOPED_TRACE("round " + std::to_string(round) + (colliding ? ", colliding" : ""));
+    reference_side r[2];
+    reference_line_stage(o, a, b, false, r);
+    for (size_t least : {static_cast<size_t>(0), SIZE_MAX}) {
+      SCOPED_TRACE(least ? "one thread" : "two threads");
+      two_thread_hashing_bytes = least;
+      loaded_pair p(a, b, o);
+      ASSERT_FALSE(p.binary);
+      for (int f = 0; f < 2; f++) {
+        input_file const &s = p.sides[f];
+        SCOPED_TRACE("side " + std::to_string(f));
+        ASSERT_EQ(s.middle_lines, r[f].middle);
+        ASSERT_EQ(s.valid_lines, r[f].valid);
+        for (lin i = s.line_starts_base; i <= s.valid_lines; i++)
+          ASSERT_EQ(size_t(s.line_starts[i] - s.buffer), r[f].starts[i - s.line_starts_base])
+              << "line start " << i;
+        for (lin i = 0; i < s.middle_lines; i++)
+          ASSERT_EQ(class_at(&s, s.line_class, i), r[f].classes[i]) << "class of line " << i;
+      }
+      ASSERT_EQ(p.sides[0].class_count, r[0].classes.back());
+    }
   }
 }
 

@@ -13,6 +13,8 @@
 #include "src/diff/diff.h"
 #include "src/diff/input/input.h"
 #include "src/diff/input/mapping.h"
+#include "src/diff/lines/lines.h"
+#include "src/diff/test_hooks.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -41,8 +43,8 @@ std::string contents(size_t size) {
 
 TEST(DiffMapping, MapsWithRoomAndNeverWritesTheFile) {
   size_t const page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  for (size_t size : {MAP_AT_LEAST, MAP_AT_LEAST + 1, 100 * page, 100 * page - 1,
-                      100 * page + 7, 3 * MAP_AT_LEAST + 12345}) {
+  for (size_t size : {MAP_AT_LEAST, MAP_AT_LEAST + 1, 100 * page, 100 * page - 1, 100 * page + 7,
+                      3 * MAP_AT_LEAST + 12345}) {
     scratch_dir dir;
     std::string data = contents(size);
     std::string path = dir.write("f", data);
@@ -93,6 +95,42 @@ TEST(DiffMappingDeathTest, FileTruncatedUnderItsMappingIsReported) {
         _exit(0);
       },
       ::testing::ExitedWithCode(2), "^diff: f: file shrank or failed while it was compared\n$");
+}
+
+// Reads the pair at PATHS, shortens side 1 to its first page, and runs the
+// line stage on two threads; exits with 0 only when nothing faulted.
+[[noreturn]] void compare_after_shortening(std::string const paths[2]) {
+  two_thread_hashing_bytes = 0;
+  input_file sides[2] = {};
+  char const *names[2] = {"old", "new"};
+  for (int f = 0; f < 2; f++) {
+    sides[f].name = names[f];
+    sides[f].desc = open(paths[f].c_str(), O_RDONLY);
+    if (sides[f].desc < 0 || fstat(sides[f].desc, &sides[f].stat) != 0) _exit(3);
+  }
+  compare_options options;
+  if (read_pair(sides, false, false, &options) != PAIR_TEXT) _exit(4);
+  if (!sides[1].mapped_size) _exit(5);
+  if (truncate(paths[1].c_str(), 4096) != 0) _exit(6);
+  prepare_lines(sides, &options);
+  _exit(0);
+}
+
+// Side 1 is hashed on a thread of its own when both sides are large: a page
+// of it that vanishes there ends the run with the same message. Side 1
+// lacks the final newline that side 0 has, so no suffix is looked for and
+// nothing before the hashing reads its pages past the first.
+TEST(DiffMappingDeathTest, PageVanishingUnderTheSecondThreadIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  scratch_dir dir;
+  // Whole pages, so that the newline appended to side 1 and the sentinel
+  // lie in the room behind the file, which a truncation leaves alone.
+  std::string text = contents(8 * MAP_AT_LEAST - 1);
+  text.back() = 'x';
+  std::string paths[2] = {dir.write("old", "0" + text + "\n"), dir.write("new", "1" + text)};
+  set_program_name("diff");
+  EXPECT_EXIT(compare_after_shortening(paths), ::testing::ExitedWithCode(2),
+              "^diff: new: file shrank or failed while it was compared\n$");
 }
 
 }  // namespace

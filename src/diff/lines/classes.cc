@@ -1,7 +1,12 @@
 // Equivalence classes of lines: every middle line of both sides is hashed
 // under the ignore options and given the number of the first line it
 // equals, so that the engine compares numbers instead of text.
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdint>
+#include <initializer_list>
+#include <type_traits>
 
 #include "lib/xalloc.h"
 #include "src/diff/diff.h"
@@ -26,12 +31,12 @@ template <typename index>
 struct class_table {
   equiv_class<index> *equivs;  // entry 0 is not a class
   lin equivs_index;            // the next class number
-  lin equivs_alloc;
   // buckets[-1] holds incomplete last lines, which never equal a whole line.
   index *buckets;
-  int bucket_bits;    // the bucket is the top bucket_bits bits of the hash
-  input_file *sides;  // the pair, for the first lines of classes
-  lin side1_base;     // line numbers from here on are side 1's
+  int bucket_bits;     // the bucket is the top bucket_bits bits of the hash
+  input_file *sides;   // the pair, for the first lines of classes
+  lin side1_base;      // line numbers from here on are side 1's
+  bool last_apart[2];  // each side's last middle line is incomplete and kept apart
   compare_options const *options;
   char const *const *first_line_entry(index number) const {
     lin n = static_cast<lin>(number);
@@ -162,115 +167,18 @@ size_t line_length(char const *line) {
   return static_cast<char const *>(rawmemchr(line, '\n')) - line;
 }
 
+// The hash a line leaves in its class slot until it is classified: the top
+// bits of the full hash, as many as a class number holds. The bucket is the
+// top bucket_bits of them and the check the whole, so no second table is
+// needed between hashing and classifying.
 template <typename index>
-void grow_equivs(class_table<index> &table) {
-  if (table.equivs_alloc >= INT64_MAX / 64 / 2) xalloc_die();
-  table.equivs_alloc *= 2;
-  table.equivs = static_cast<equiv_class<index> *>(
-      xnrealloc(table.equivs, table.equivs_alloc, sizeof *table.equivs));
-  advise_huge_pages(table.equivs, table.equivs_alloc * sizeof *table.equivs);
+index stored_hash(uint64_t hash) {
+  return static_cast<index>(hash >> (64 - 8 * sizeof(index)));
 }
-
-// Lines are hashed a batch at a time, and their buckets, classes, line
-// table entries and first lines prefetched in turn before the batch is
-// classified in order: the tables are far larger than the caches, and this
-// lets the misses of a batch overlap.
-constexpr int BATCH = 32;
 
 template <typename index>
-struct pending_line {
-  char const *start;
-  uint64_t hash;
-  index *bucket;
-};
-
-template <typename index, typename hasher>
-void hash_middle_lines(class_table<index> &table, input_file *file, lin first_number) {
-  byte_tables const &t = locale_bytes();
-  compare_options const *options = table.options;
-  uint64_t const tabsize = options->tabsize;
-  char const *p = file->prefix_end, *end = file->suffix_begin;
-  char const *data_end = file->buffer + file->byte_count;
-  bool incomplete_apart =
-      file->missing_newline && !options->ed_like &&
-      (options->white_space == WS_EXACT || options->white_space == WS_TAB_EXPANSION);
-  // Lines of other lengths can equal this one only when white space is
-  // ignored; letter case alone keeps the lengths equal.
-  bool check_other_length = options->white_space != WS_EXACT;
-  bool check_same_length = options->ignore_case;
-  int const shift = 64 - table.bucket_bits;
-  lin i = 0;
-  pending_line<index> batch[BATCH];
-  while (p < end) {
-    int n = 0;
-    for (; n < BATCH && p < end; n++) {
-      pending_line<index> &l = batch[n];
-      l.start = p;
-      l.hash = hasher::hash(p, t, tabsize);
-      l.bucket =
-          incomplete_apart && p == data_end ? table.buckets - 1 : table.buckets + (l.hash >> shift);
-      __builtin_prefetch(l.bucket);
-    }
-    while (file->line_capacity - i < n) grow_line_tables(file);
-    char const **starts = file->line_starts;
-    index *classes = static_cast<index *>(file->line_class);
-    for (int b = 0; b < n; b++) starts[i + b] = batch[b].start;
-    for (int b = 0; b < n; b++) __builtin_prefetch(&table.equivs[*batch[b].bucket]);
-    for (int b = 0; b < n; b++) {
-      index k = *batch[b].bucket;
-      if (k) __builtin_prefetch(table.first_line_entry(table.equivs[k].first_line));
-    }
-    for (int b = 0; b < n; b++) {
-      index k = *batch[b].bucket;
-      if (k) __builtin_prefetch(table.first_line(table.equivs[k].first_line));
-    }
-
-    for (int b = 0; b < n; b++) {
-      pending_line<index> const &l = batch[b];
-      index check = static_cast<index>(l.hash);
-      // The bucket is read again here: an earlier line of the batch may
-      // have started a class in it.
-      index k = *l.bucket;
-      for (; k != 0; k = table.equivs[k].chain_next) {
-        equiv_class<index> const &e = table.equivs[k];
-        if (e.check != check) continue;
-        char const *first = table.first_line(e.first_line);
-        if (same_bytes(first, l.start)) break;
-        if (check_other_length) {
-          if (!lines_differ(first, l.start, options)) break;
-        } else if (check_same_length && line_length(first) == line_length(l.start) &&
-                   !lines_differ(first, l.start, options)) {
-          break;
-        }
-      }
-      if (k == 0) {
-        if (table.equivs_index == table.equivs_alloc) grow_equivs(table);
-        k = static_cast<index>(table.equivs_index++);
-        table.equivs[k] =
-            equiv_class<index>{*l.bucket, check, static_cast<index>(first_number + i)};
-        *l.bucket = k;
-      }
-      classes[i] = k;
-      i++;
-    }
-  }
-  file->middle_lines = i;
-}
-
-template <typename index, template <bool> class hasher>
-void hash_folded_or_not(class_table<index> &table, input_file *file, lin first_number) {
-  if (table.options->ignore_case)
-    hash_middle_lines<index, hasher<true>>(table, file, first_number);
-  else
-    hash_middle_lines<index, hasher<false>>(table, file, first_number);
-}
-
-template <typename index, bool expand, bool trailing>
-void hash_by_columns(class_table<index> &table, input_file *file, lin first_number) {
-  if (table.options->ignore_case)
-    hash_middle_lines<index, column_hash<expand, trailing, true>>(table, file, first_number);
-  else
-    hash_middle_lines<index, column_hash<expand, trailing, false>>(table, file, first_number);
+uint64_t hash_bits(index stored) {
+  return static_cast<std::make_unsigned_t<index>>(stored);
 }
 
 // The lines after the middle that output may show, and the closing entry.
@@ -291,62 +199,246 @@ void record_trailing_lines(input_file *file, compare_options const *options) {
   file->valid_lines = i;
 }
 
-// Splits the middle of FILE into lines, gives each its class, then records
-// the trailing context lines and the closing entry. FIRST_NUMBER is the
-// line number of its first middle line in the class table.
+// The first pass over one side, which reads nothing of the other: the line
+// starts, each middle line's hash in its class slot, the trailing lines.
+template <typename index, typename hasher>
+void hash_lines(input_file *file, compare_options const *options) {
+  byte_tables const &t = locale_bytes();
+  uint64_t const tabsize = options->tabsize;
+  char const *p = file->prefix_end, *end = file->suffix_begin;
+  lin i = 0;
+  while (p < end) {
+    if (i == file->line_capacity) grow_line_tables(file);
+    char const **starts = file->line_starts;
+    index *slots = static_cast<index *>(file->line_class);
+    // Up to the room left, without a capacity test per line.
+    for (lin stop = file->line_capacity; i < stop && p < end; i++) {
+      starts[i] = p;
+      slots[i] = stored_hash<index>(hasher::hash(p, t, tabsize));
+    }
+  }
+  file->middle_lines = i;
+  record_trailing_lines(file, options);
+}
+
+template <typename index, template <bool> class hasher>
+void hash_folded_or_not(input_file *file, compare_options const *options) {
+  if (options->ignore_case)
+    hash_lines<index, hasher<true>>(file, options);
+  else
+    hash_lines<index, hasher<false>>(file, options);
+}
+
+template <typename index, bool expand, bool trailing>
+void hash_by_columns(input_file *file, compare_options const *options) {
+  if (options->ignore_case)
+    hash_lines<index, column_hash<expand, trailing, true>>(file, options);
+  else
+    hash_lines<index, column_hash<expand, trailing, false>>(file, options);
+}
+
+// Splits the middle of FILE into lines and hashes each under the options'
+// white-space mode and case folding.
 template <typename index>
-void find_and_hash_each_line(class_table<index> &table, input_file *file, lin first_number) {
+void split_and_hash(input_file *file, compare_options const *options) {
   file->narrow_classes = sizeof(index) == sizeof(narrow_class);
   file->line_class = xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(index));
-  switch (table.options->white_space) {
+  switch (options->white_space) {
     case WS_EXACT:
-      hash_folded_or_not<index, exact_hash>(table, file, first_number);
+      hash_folded_or_not<index, exact_hash>(file, options);
       break;
     case WS_ALL:
-      hash_folded_or_not<index, all_space_hash>(table, file, first_number);
+      hash_folded_or_not<index, all_space_hash>(file, options);
       break;
     case WS_CHANGE:
-      hash_folded_or_not<index, space_change_hash>(table, file, first_number);
+      hash_folded_or_not<index, space_change_hash>(file, options);
       break;
     case WS_TAB_EXPANSION:
-      hash_by_columns<index, true, false>(table, file, first_number);
+      hash_by_columns<index, true, false>(file, options);
       break;
     case WS_TRAILING:
-      hash_by_columns<index, false, true>(table, file, first_number);
+      hash_by_columns<index, false, true>(file, options);
       break;
     case WS_TAB_EXPANSION_AND_TRAILING:
-      hash_by_columns<index, true, true>(table, file, first_number);
+      hash_by_columns<index, true, true>(file, options);
       break;
   }
-  record_trailing_lines(file, table.options);
+}
+
+// The second pass, over one side after the other: each line's hash in its
+// slot gives way to its class. The tables are far larger than the caches,
+// so the bucket, the class, the line table entry and the first line that a
+// line will need are fetched ahead of it, each stage AHEAD lines after the
+// one it depends on, and the misses of many lines overlap.
+constexpr lin AHEAD = 8;
+
+template <typename index>
+void classify_side(class_table<index> &table, input_file *file, lin first_number) {
+  compare_options const *options = table.options;
+  lin const n = file->middle_lines;
+  char const *const *starts = file->line_starts;
+  index *slots = static_cast<index *>(file->line_class);
+  // Lines of other lengths can equal this one only when white space is
+  // ignored; letter case alone keeps the lengths equal.
+  bool check_other_length = options->white_space != WS_EXACT;
+  bool check_same_length = options->ignore_case;
+  // An incomplete last line never equals a whole line in these modes: it
+  // has a bucket of its own.
+  bool last_apart = table.last_apart[file == &table.sides[1]];
+  lin const apart = last_apart ? n - 1 : n;
+  int const shift = 8 * sizeof(index) - table.bucket_bits;
+  auto bucket_of = [&](lin i) {
+    return i == apart ? table.buckets - 1 : table.buckets + (hash_bits(slots[i]) >> shift);
+  };
+  // Side 1 mostly repeats side 0 in order: the line after the side 0 line
+  // that the last line matched is tried first, and found, it spares the
+  // look-up its misses. Only where equal means the same bytes: there a line
+  // has one class, and the class whose first line it equals and whose check
+  // it shares is the class the look-up would find.
+  bool follow = first_number != 0 && !check_other_length && !check_same_length;
+  input_file const *side0 = &table.sides[0];
+  index const *classes0 = static_cast<index const *>(side0->line_class);
+  lin const apart0 = side0->middle_lines - 1;
+  bool const last_apart0 = table.last_apart[0];
+  lin next0 = 0;  // the side 0 line to try first
+  for (lin i = 0; i < n; i++) {
+    index check = slots[i];
+    char const *line = starts[i];
+    index k;
+    if (follow && next0 < side0->middle_lines && i != apart && !(last_apart0 && next0 == apart0)) {
+      k = classes0[next0];
+      equiv_class<index> const &e = table.equivs[k];
+      if (e.check == check && same_bytes(table.first_line(e.first_line), line)) {
+        slots[i] = k;
+        next0++;
+        continue;
+      }
+    }
+    // Lines ahead still hold their hashes; a stage that reads a bucket an
+    // insertion changes since merely fetches the wrong lines. Side 1 asks
+    // for no lines ahead: most of them will follow side 0.
+    if (!follow) {
+      if (i + 4 * AHEAD < n) __builtin_prefetch(bucket_of(i + 4 * AHEAD));
+      if (i + 3 * AHEAD < n) __builtin_prefetch(&table.equivs[*bucket_of(i + 3 * AHEAD)]);
+      // The first line is fetched only for a class whose check agrees: the
+      // others are passed over without reading it.
+      if (i + 2 * AHEAD < n) {
+        equiv_class<index> const &e = table.equivs[*bucket_of(i + 2 * AHEAD)];
+        if (e.check == slots[i + 2 * AHEAD])
+          __builtin_prefetch(table.first_line_entry(e.first_line));
+      }
+      if (i + AHEAD < n) {
+        equiv_class<index> const &e = table.equivs[*bucket_of(i + AHEAD)];
+        if (e.check == slots[i + AHEAD]) __builtin_prefetch(table.first_line(e.first_line));
+      }
+    }
+
+    index *bucket = bucket_of(i);
+    for (k = *bucket; k != 0; k = table.equivs[k].chain_next) {
+      equiv_class<index> const &e = table.equivs[k];
+      if (e.check != check) continue;
+      char const *first = table.first_line(e.first_line);
+      if (same_bytes(first, line)) break;
+      if (check_other_length) {
+        if (!lines_differ(first, line, options)) break;
+      } else if (check_same_length && line_length(first) == line_length(line) &&
+                 !lines_differ(first, line, options)) {
+        break;
+      }
+    }
+    if (k == 0) {
+      k = static_cast<index>(table.equivs_index++);
+      table.equivs[k] = equiv_class<index>{*bucket, check, static_cast<index>(first_number + i)};
+      *bucket = k;
+    } else if (follow) {
+      lin first = static_cast<lin>(table.equivs[k].first_line);
+      if (first < table.side1_base) next0 = first + 1;
+    }
+    slots[i] = k;
+  }
+}
+
+// The hashing of side 1, for a thread of its own.
+struct side_job {
+  input_file *file;
+  compare_options const *options;
+};
+
+template <typename index>
+void *hash_side_job(void *arg) {
+  side_job const *job = static_cast<side_job const *>(arg);
+  split_and_hash<index>(job->file, job->options);
+  return nullptr;
+}
+
+// Hashes both sides, side 1 on a second thread when both middles are large
+// enough to repay starting one; on one thread when none can be started.
+// The passes write only their own side's tables, so the result is the same
+// either way.
+template <typename index>
+void hash_both_sides(input_file sides[2], compare_options const *options) {
+  size_t middle[2];
+  for (int f = 0; f < 2; f++)
+    middle[f] = static_cast<size_t>(sides[f].suffix_begin - sides[f].prefix_end);
+  bool two = sides[0].buffer != sides[1].buffer && middle[0] >= two_thread_hashing_bytes &&
+             middle[1] >= two_thread_hashing_bytes;
+  pthread_t thread;
+  side_job job{&sides[1], options};
+  if (two) {
+    // The thread takes no signal meant for the process: the main thread
+    // handles those as it always has. Faults stay its own.
+    sigset_t all, old;
+    sigfillset(&all);
+    for (int fault : {SIGBUS, SIGSEGV, SIGFPE, SIGILL}) sigdelset(&all, fault);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    two = pthread_create(&thread, nullptr, hash_side_job<index>, &job) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  split_and_hash<index>(&sides[0], options);
+  if (two)
+    pthread_join(thread, nullptr);
+  else
+    split_and_hash<index>(&sides[1], options);
 }
 
 template <typename index>
 void classify_lines(input_file sides[2], compare_options const *options) {
+  // Locale tables before any second thread reads them.
+  locale_bytes();
+  hash_both_sides<index>(sides, options);
   class_table<index> table;
   table.sides = sides;
   table.options = options;
   table.side1_base = INT64_MAX;
-  table.equivs_alloc = sides[0].line_capacity + sides[1].line_capacity + 1;
-  if (table.equivs_alloc >= INT64_MAX / 32) xalloc_die();
-  table.equivs =
-      static_cast<equiv_class<index> *>(xnmalloc(table.equivs_alloc, sizeof *table.equivs));
-  advise_huge_pages(table.equivs, table.equivs_alloc * sizeof *table.equivs);
-  table.equivs[0] = equiv_class<index>{};  // read, harmlessly, when an empty bucket is prefetched
+  for (int f = 0; f < 2; f++) {
+    input_file const *file = &sides[f];
+    table.last_apart[f] =
+        file->missing_newline && !options->ed_like &&
+        (options->white_space == WS_EXACT || options->white_space == WS_TAB_EXPANSION) &&
+        file->middle_lines != 0 && file->suffix_begin == file->buffer + file->byte_count;
+  }
+  // A class per line at most.
+  lin lines = sides[0].middle_lines + sides[1].middle_lines + 1;
+  table.equivs = static_cast<equiv_class<index> *>(xnmalloc(lines, sizeof *table.equivs));
+  advise_huge_pages(table.equivs, lines * sizeof *table.equivs);
+  // Read, harmlessly, for an empty bucket ahead.
+  table.equivs[0] = equiv_class<index>{};
   table.equivs_index = 1;
   // About a third as many buckets as lines: the hash mixes well enough
-  // that its top bits choose the bucket.
+  // that its top bits choose the bucket. At most one bit fewer than a class
+  // number has, so that the check holds at least one bit the bucket does
+  // not.
   int bits = 9;
-  while (bits < 62 &&
-         (static_cast<uint64_t>(1) << bits) < static_cast<uint64_t>(table.equivs_alloc / 3))
+  int const most_bits = 8 * sizeof(index) - 1;
+  while (bits < most_bits && (static_cast<uint64_t>(1) << bits) < static_cast<uint64_t>(lines / 3))
     bits++;
   table.bucket_bits = bits;
   size_t nbuckets = static_cast<size_t>(1) << bits;
   table.buckets = static_cast<index *>(xcalloc(nbuckets + 1, sizeof *table.buckets)) + 1;
   advise_huge_pages(table.buckets - 1, (nbuckets + 1) * sizeof *table.buckets);
-  find_and_hash_each_line(table, &sides[0], 0);
+  classify_side(table, &sides[0], 0);
   table.side1_base = sides[0].middle_lines;
-  find_and_hash_each_line(table, &sides[1], sides[0].middle_lines);
+  classify_side(table, &sides[1], sides[0].middle_lines);
   sides[0].class_count = sides[1].class_count = table.equivs_index;
   free(table.equivs);
   free(table.buckets - 1);
@@ -355,6 +447,7 @@ void classify_lines(input_file sides[2], compare_options const *options) {
 }  // namespace
 
 bool force_wide_classes;
+size_t two_thread_hashing_bytes = 1024 * 1024;
 
 void prepare_lines(input_file sides[2], compare_options const *options) {
   find_identical_ends(sides, options);

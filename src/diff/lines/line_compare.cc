@@ -7,17 +7,19 @@
 #include "src/diff/lines/line_tables.h"
 #include "src/diff/lines/lines.h"
 
-byte_tables const &locale_bytes() {
-  // The locale is settled at start-up, before any pair is read.
-  static byte_tables tables;
-  static bool ready;
-  if (!ready) {
-    for (int c = 0; c < 256; c++) {
-      tables.space[c] = isspace(c) != 0;
-      tables.lower[c] = static_cast<unsigned char>(tolower(c));
-    }
-    ready = true;
+static byte_tables build_byte_tables() {
+  byte_tables tables;
+  for (int c = 0; c < 256; c++) {
+    tables.space[c] = isspace(c) != 0;
+    tables.lower[c] = static_cast<unsigned char>(tolower(c));
   }
+  return tables;
+}
+
+byte_tables const &locale_bytes() {
+  // The locale is settled at start-up, before any pair is read. Built on
+  // first use, once even when pairs are compared on several threads.
+  static byte_tables const tables = build_byte_tables();
   return tables;
 }
 
