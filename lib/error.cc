@@ -11,6 +11,8 @@
 
 int exit_failure = 1;
 void (*fatal_cleanup)(void);
+void (*fatal_exit)(int status);
+thread_local void (*held_diagnostic)(char const *text, size_t length, int status);
 
 // The system's text for ERRNUM, or null when it has none. strerror alone
 // cannot tell: it invents "Unknown error N" for numbers it does not know.
@@ -19,7 +21,59 @@ static char const *system_error_text(int errnum) {
   return strerror(errnum);
 }
 
+// The diagnostic error() would write, as one string for held_diagnostic.
+static void hold_diagnostic(int status, int errnum, char const *format, va_list args) {
+  char *text = nullptr;
+  size_t length = 0;
+  FILE *s = open_memstream(&text, &length);
+  if (s) {
+    fprintf(s, "%s: ", program_name ? program_name : "");
+    vfprintf(s, format, args);
+    if (errnum != 0) {
+      char const *system_text = system_error_text(errnum);
+      fprintf(s, ": %s", system_text ? system_text : _("Unknown system error"));
+    }
+    putc('\n', s);
+  }
+  if (!s || fclose(s) != 0) {
+    // No memory for even the text: what is left to say is that.
+    free(text);
+    char exhausted[256];
+    int n = snprintf(exhausted, sizeof exhausted, "%s: %s\n", program_name ? program_name : "",
+                     _("memory exhausted"));
+    size_t size = n < 0 ? 0 : n < static_cast<int>(sizeof exhausted) ? n : sizeof exhausted - 1;
+    held_diagnostic(exhausted, size, status ? status : exit_failure);
+    abort();
+  }
+  held_diagnostic(text, length, status);
+  free(text);
+}
+
+void put_diagnostic(char const *text, size_t length) {
+  if (fcntl(STDOUT_FILENO, F_GETFL) >= 0) fflush(stdout);
+  fwrite(text, 1, length, stderr);
+  fflush(stderr);
+}
+
+void end_after_diagnostic(int status) {
+  // Once only: a clean-up that itself ends in a fatal error (memory
+  // exhausted while stopping a child) must not start over.
+  void (*cleanup)(void) = fatal_cleanup;
+  fatal_cleanup = nullptr;
+  if (cleanup) cleanup();
+  if (fatal_exit) fatal_exit(status);
+  exit(status);
+}
+
 void error(int status, int errnum, char const *format, ...) {
+  if (held_diagnostic) {
+    va_list args;
+    va_start(args, format);
+    hold_diagnostic(status, errnum, format, args);
+    va_end(args);
+    if (status != 0) abort();
+    return;
+  }
   // Keep diagnostics in order with what was printed before them; a closed
   // descriptor 1 means stdout may already be gone, so leave it alone.
   if (fcntl(STDOUT_FILENO, F_GETFL) >= 0) fflush(stdout);
@@ -34,14 +88,7 @@ void error(int status, int errnum, char const *format, ...) {
   }
   putc('\n', stderr);
   fflush(stderr);
-  if (status != 0) {
-    // Once only: a clean-up that itself ends in a fatal error (memory
-    // exhausted while stopping a child) must not start over.
-    void (*cleanup)(void) = fatal_cleanup;
-    fatal_cleanup = nullptr;
-    if (cleanup) cleanup();
-    exit(status);
-  }
+  if (status != 0) end_after_diagnostic(status);
 }
 
 void try_help(char const *reason, char const *operand) {

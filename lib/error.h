@@ -20,6 +20,28 @@ void error(int status, int errnum, char const *format, ...) LW_PRINTF(3, 4);
 // once even when it fails fatally itself.
 extern void (*fatal_cleanup)(void);
 
+// How a fatal diagnostic ends the program once it is written: null for
+// exit. A program whose other threads must not see the exit's clean-up
+// (diff's walk on worker threads) flushes the standard streams and leaves
+// at once instead.
+extern void (*fatal_exit)(int status);
+
+// Set on a thread whose diagnostics must wait their turn (a worker of
+// diff's walk, whose output is written later in the order of the walk):
+// error() then hands the whole diagnostic, "PROGRAM: MESSAGE...\n", to
+// this hook instead of writing it, and the hook does not return when
+// STATUS is not zero.
+extern thread_local void (*held_diagnostic)(char const *text, size_t length, int status);
+
+// What error() does with a finished diagnostic TEXT of LENGTH bytes:
+// flushes standard output (while descriptor 1 is open), writes TEXT to
+// standard error and flushes that.
+void put_diagnostic(char const *text, size_t length);
+
+// Ends the program after a fatal diagnostic: the clean-up hook, then
+// fatal_exit or exit.
+[[noreturn]] void end_after_diagnostic(int status);
+
 // Usage error: prints REASON (translated, with OPERAND for its %s) when not
 // null, then the Try line, and exits with EXIT_TROUBLE.
 [[noreturn]] void try_help(char const *reason, char const *operand);

@@ -1,5 +1,6 @@
 // The settings that depend on several options, settled in one place once the
 // whole command line is read.
+#include <sched.h>
 #include <time.h>
 
 #include <climits>
@@ -98,6 +99,36 @@ static void derive_report(void) {
   }
 }
 
+// The processors this run may use.
+static int usable_processors(void) {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  int count = CPU_COUNT(&set);
+  return count < 1 ? 1 : count < MAX_JOBS ? count : MAX_JOBS;
+}
+
+// The threads the walk compares pairs on. Outputs made of the whole run
+// rather than pair by pair (the paginator's pages, the statistics, the
+// merge-assist stream) keep to one.
+static void derive_jobs(void) {
+  if (settings.jobs == 0) {
+    char const *value = getenv("LINEWRIGHT_JOBS");
+    if (value && *value) {
+      char *end;
+      errno = 0;
+      long n = strtol(value, &end, 10);
+      if (*end == '\0' && errno == 0 && n >= 1 && value[0] >= '0' && value[0] <= '9')
+        settings.jobs = n < MAX_JOBS ? static_cast<int>(n) : MAX_JOBS;
+      else
+        error(0, 0, _("ignoring invalid LINEWRIGHT_JOBS value '%s'"), value);
+    }
+    if (settings.jobs == 0) settings.jobs = usable_processors();
+  }
+  bool pair_by_pair =
+      settings.report_format == REPORT_DIFFERENCES || settings.report_format == REPORT_JSON;
+  if (settings.paginate || !pair_by_pair || settings.sidemerge_merge_assist) settings.jobs = 1;
+}
+
 void derive_settings(int argc, char **argv, int first_operand) {
   (void)argc;
   derive_word_diff();
@@ -144,13 +175,20 @@ void derive_settings(int argc, char **argv, int first_operand) {
                                             !settings.ignore_regexp_list.pattern_text &&
                                             settings.ignore_white_space == WS_EXACT;
 
+  derive_jobs();
+
   // The parser has moved the operands behind the options.
   settings.switch_string = option_list(argv + 1, first_operand - 1);
+}
+
+static bool is_jobs_word(char const *word) {
+  return word == command_line.jobs_words[0] || word == command_line.jobs_words[1];
 }
 
 char *option_list(char **words, int count) {
   size_t size = 1;
   for (int i = 0; i < count; i++) {
+    if (is_jobs_word(words[i])) continue;
     size_t word = shell_quote_buf(nullptr, 0, words[i]);
     if (word >= SIZE_MAX - size - 1) xalloc_die();
     size += 1 + word;
@@ -158,6 +196,7 @@ char *option_list(char **words, int count) {
   char *result = static_cast<char *>(xmalloc(size));
   char *p = result;
   for (int i = 0; i < count; i++) {
+    if (is_jobs_word(words[i])) continue;
     *p++ = ' ';
     p += shell_quote_buf(p, size - (p - result), words[i]);
   }

@@ -56,6 +56,7 @@ static char const *const option_help_msgid[] = {
        "                                  FILE1 can be a directory"),
     N_("    --to-file=FILE2             compare all operands to FILE2;\n"
        "                                  FILE2 can be a directory"),
+    N_("    --jobs=N                    compare the files of directories on N threads"),
     "",
     N_("-i, --ignore-case               ignore case differences in file contents"),
     N_("-E, --ignore-tab-expansion      ignore changes due to tab expansion"),

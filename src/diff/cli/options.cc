@@ -31,6 +31,7 @@ enum {
   HORIZON_LINES_OPTION,
   IGNORE_FILE_NAME_CASE_OPTION,
   INHIBIT_HUNK_MERGE_OPTION,
+  JOBS_OPTION,
   JSON_OPTION,
   LEFT_COLUMN_OPTION,
   LINE_FORMAT_OPTION,
@@ -90,6 +91,7 @@ static option const long_options[] = {
     {"ignore-trailing-space", no_argument, nullptr, 'Z'},
     {"inhibit-hunk-merge", no_argument, nullptr, INHIBIT_HUNK_MERGE_OPTION},
     {"initial-tab", no_argument, nullptr, 'T'},
+    {"jobs", required_argument, nullptr, JOBS_OPTION},
     {"json", no_argument, nullptr, JSON_OPTION},
     {"label", required_argument, nullptr, 'L'},
     {"left-column", no_argument, nullptr, LEFT_COLUMN_OPTION},
@@ -273,7 +275,7 @@ static void prepare_settings(void) {
   re_set_syntax(RE_BK_PLUS_QM | RE_CHAR_CLASSES | RE_HAT_LISTS_NOT_NEWLINE | RE_INTERVALS |
                 RE_NEWLINE_ALT | RE_NO_POSIX_BACKTRACKING);
   settings.excluded = new_exclude();
-  command_line = command_line_state{-1, -1, false, false, 0, nullptr, nullptr};
+  command_line = command_line_state{-1, -1, false, false, 0, nullptr, nullptr, {nullptr, nullptr}};
 }
 
 int parse_options(int argc, char **argv) {
@@ -468,6 +470,16 @@ int parse_options(int argc, char **argv) {
         break;
       case INHIBIT_HUNK_MERGE_OPTION:
         break;
+      case JOBS_OPTION: {
+        uintmax_t v;
+        if (!read_count(optarg, &v) || v == 0) try_help(N_("invalid number of jobs '%s'"), optarg);
+        settings.jobs = v < MAX_JOBS ? static_cast<int>(v) : MAX_JOBS;
+        // The thread count changes nothing in the output, so the headers
+        // of a walk leave it out.
+        command_line.jobs_words[0] = argv[optind - 1];
+        if (optarg != argv[optind - 1]) command_line.jobs_words[1] = argv[optind - 2];
+        break;
+      }
       case JSON_OPTION:
         specify_report(REPORT_JSON);
         break;

@@ -24,6 +24,9 @@ struct command_line_state {
   uint64_t width;         // -W; 0 until given
   char const *from_file;  // --from-file
   char const *to_file;    // --to-file
+  // The words of the last --jobs option (one, or the option and its value),
+  // which the header of a walk leaves out; null when there are none.
+  char const *jobs_words[2];
 };
 
 extern command_line_state command_line;

@@ -15,6 +15,8 @@
 // arithmetic adds a width and a tab size and doubles a tab size, so each
 // must stay far enough below INT64_MAX for that to fit.
 #define MAX_COLUMNS (INT64_MAX / 4)
+// More threads than this would only wait for each other.
+#define MAX_JOBS 1024
 
 enum output_style_value {
   STYLE_UNSET = 0,
@@ -99,6 +101,9 @@ struct diff_settings {
   bool sidemerge_merge_assist = false;             // --sidemerge-merge-assist (hidden)
   bool sidemerge_skip_common_rows = false;         // --sidemerge-skip-common-rows (hidden)
   bool paginate = false;                           // -l: through the paginator
+  // --jobs=N, else LINEWRIGHT_JOBS, else the processors this run may use;
+  // derived: 1 where the output is not made pair by pair (see derive.cc)
+  int jobs = 0;
   color_when_value color_when = COLOR_NEVER;       // --color[=WHEN], else LINEWRIGHT_COLOR
   bool color_output = false;  // escape sequences colour the output (derived from --color)
   // --color was given: LINEWRIGHT_COLOR is not read, and --word-diff=color

@@ -43,7 +43,8 @@ static char *expand_nanoseconds(char const *format, long nanoseconds) {
 void format_file_time(char text[TIME_TEXT_SIZE], struct timespec const *time) {
   time_t seconds = time->tv_sec;
   long nanoseconds = time->tv_nsec;
-  struct tm const *tm = localtime(&seconds);
+  struct tm local;
+  struct tm const *tm = localtime_r(&seconds, &local);
   // The formatter adds 1900 to the year in an int; past that it would print
   // a year that wrapped around.
   if (tm && tm->tm_year <= INT_MAX - 1900) {

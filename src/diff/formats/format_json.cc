@@ -100,7 +100,7 @@ void print_json_hunk(void *state, input_file const sides[2], change_record *hunk
 void print_json_script(input_file const sides[2], change_record *script,
                        compare_options const *options, char const *old_name, char const *new_name) {
   prepare_stdout();
-  FILE *out = stdout;
+  FILE *out = current_stdout();
   bool ignoring = options->ignore_blank_lines || options->ignore_regexp;
   for (change_record *c = script; c; c = c->link) {
     c->ignore = false;

@@ -18,6 +18,7 @@
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/output/output.h"
+#include "src/diff/output/stdout.h"
 
 // What the printer carries from one hunk to the next.
 struct side_printer {
@@ -132,7 +133,7 @@ static void print_1sidemerge_line(side_printer *printer, char const *const *left
 // Standard output that can no longer be written ends the run at once: an
 // unchanged run can be the whole file, with no hunk boundary to check at.
 static void check_output(void) {
-  if (outfile == stdout && ferror_unlocked(stdout)) fatal("write failed");
+  if (stdout_write_failed(outfile)) fatal("write failed");
 }
 
 static void print_block_line(side_printer *printer, char letter, lin count0, lin count1) {

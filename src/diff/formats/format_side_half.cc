@@ -8,6 +8,7 @@
 #include "src/diff/formats/format_side.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/output/output.h"
+#include "src/diff/output/stdout.h"
 
 // Bytes that take one column in every locale and need no decoding.
 static constexpr bool is_plain(unsigned char c) {
@@ -48,10 +49,8 @@ static void put_repeated(char c, lin count) {
     size_t n = count < static_cast<lin>(sizeof block) ? static_cast<size_t>(count) : sizeof block;
     fwrite_unlocked(block, 1, n, out);
     count -= static_cast<lin>(n);
-    if (ferror_unlocked(out)) {
-      if (out == stdout) fatal("write failed");
-      return;
-    }
+    if (stdout_write_failed(out)) fatal("write failed");
+    if (ferror_unlocked(out)) return;
   }
 }
 

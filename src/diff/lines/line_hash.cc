@@ -22,8 +22,9 @@ uint64_t spread(uint64_t &state) {
 
 }  // namespace
 
-void key_line_hash() {
-  if (keyed) return;
+namespace {
+
+void draw_key() {
   uint64_t words[2];
   if (getrandom(words, sizeof words, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof words)) {
     // The clock, the process and the address-space layout still make a key
@@ -39,4 +40,12 @@ void key_line_hash() {
   hash_key.start = words[0];
   hash_key.multiplier = words[1] | 1;
   keyed = true;
+}
+
+}  // namespace
+
+void key_line_hash() {
+  // Once, also when pairs are compared on several threads at a time.
+  static bool const drawn = (draw_key(), true);
+  (void)drawn;
 }

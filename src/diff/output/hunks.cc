@@ -11,6 +11,7 @@
 #include "src/diff/diff.h"
 #include "src/diff/output/messages.h"
 #include "src/diff/output/output.h"
+#include "src/diff/output/stdout.h"
 
 lin translate_line_number(input_file const *file, lin i) { return i + file->prefix_lines + 1; }
 
@@ -93,6 +94,6 @@ void print_script(input_file const sides[2], change_record *script, hunk_finder 
     // Standard output that can no longer be written (a full disk, a pipe
     // whose reader is gone) ends the run now rather than after the whole
     // script has been formatted for nothing.
-    if (outfile == stdout && ferror_unlocked(stdout)) fatal("write failed");
+    if (stdout_write_failed(outfile)) fatal("write failed");
   }
 }

@@ -12,7 +12,7 @@
 void print_json_notice(char const *format, char const *arg1, char const *arg2, char const *arg3,
                        char const *arg4) {
   prepare_stdout();
-  FILE *out = stdout;
+  FILE *out = current_stdout();
   struct {
     char const *format;
     char const *status;
@@ -52,7 +52,7 @@ void print_json_notice(char const *format, char const *arg1, char const *arg2, c
 
 void print_json_only(int side, char const *directory, char const *name) {
   prepare_stdout();
-  FILE *out = stdout;
+  FILE *out = current_stdout();
   fprintf(out, "{\"status\": \"only\", \"side\": \"%s\", ", side == 0 ? "old" : "new");
   put_text_member(out, "directory", directory, strlen(directory));
   fputs_unlocked(", ", out);
@@ -62,7 +62,7 @@ void print_json_only(int side, char const *directory, char const *name) {
 
 void print_json_error(char const *name, char const *message_text) {
   prepare_stdout();
-  FILE *out = stdout;
+  FILE *out = current_stdout();
   fputs_unlocked("{\"status\": \"error\", ", out);
   put_text_member(out, "path", name, strlen(name));
   fputs_unlocked(", ", out);

@@ -33,8 +33,9 @@ void message5(char const *format, char const *arg1, char const *arg2, char const
   if (!settings.paginate) {
     prepare_stdout();
     close_open_line();
-    if (settings.sidemerge_merge_assist) putchar(' ');
-    printf(_(format), arg1, arg2, arg3 ? arg3 : "", arg4 ? arg4 : "");
+    FILE *out = current_stdout();
+    if (settings.sidemerge_merge_assist) putc(' ', out);
+    fprintf(out, _(format), arg1, arg2, arg3 ? arg3 : "", arg4 ? arg4 : "");
     return;
   }
   char const *parts[5] = {format, arg1, arg2, arg3 ? arg3 : "", arg4 ? arg4 : ""};

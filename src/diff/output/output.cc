@@ -14,14 +14,15 @@
 #include "src/diff/output/color.h"
 #include "src/diff/output/stdout.h"
 
-FILE *outfile;
+// Per thread: pairs of a walk may be printed on several threads at once.
+thread_local FILE *outfile;
 char const change_letter[4] = {0, 'd', 'a', 'c'};
 
-static char const *current_name0;
-static char const *current_name1;
-static bool currently_recursive;
+static thread_local char const *current_name0;
+static thread_local char const *current_name1;
+static thread_local bool currently_recursive;
 void note_open_line(void) {
-  if (outfile == stdout) mark_stdout_line_open();
+  if (outfile == current_stdout()) mark_stdout_line_open();
 }
 
 void setup_output(char const *name0, char const *name1, bool recursive_pair) {
@@ -107,12 +108,12 @@ bool begin_output(void) {
   if (settings.paginate) {
     outfile = open_paginator(header);
   } else {
-    outfile = stdout;
+    outfile = current_stdout();
     if (currently_recursive) {
-      start_color(stdout, COLOR_HEADER);
-      put_text_in_color(stdout, COLOR_HEADER, header);
-      end_color(stdout, COLOR_HEADER);
-      putchar('\n');
+      start_color(outfile, COLOR_HEADER);
+      put_text_in_color(outfile, COLOR_HEADER, header);
+      end_color(outfile, COLOR_HEADER);
+      putc('\n', outfile);
     }
   }
   free(header);
@@ -122,7 +123,7 @@ bool begin_output(void) {
 }
 
 void finish_output(void) {
-  if (outfile && outfile != stdout) close_paginator(outfile);
+  if (outfile && outfile != current_stdout()) close_paginator(outfile);
   outfile = nullptr;
 }
 

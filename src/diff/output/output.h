@@ -8,7 +8,7 @@
 #include "src/diff/output/color_role.h"
 #include "src/diff/output/words.h"
 
-extern FILE *outfile;
+extern thread_local FILE *outfile;
 extern char const change_letter[4];
 void setup_output(char const *name0, char const *name1, bool recursive_pair);
 // Opens the pair's output on its first use: standard output (after the

@@ -6,20 +6,39 @@
 
 #include <cstdio>
 
+#include "src/diff/output/ordered_log.h"
+
 // Standard output was left inside a row: a pair may end so (side by side,
 // both last lines incomplete), but whatever follows on standard output, the
 // next pair's header or rows or a notice, starts on a line of its own
 // instead of being glued onto that row. A paginator's pipe ends with its
-// pair, and the pair's output stays as it was printed.
-static bool stdout_line_open;
-
-void mark_stdout_line_open(void) { stdout_line_open = true; }
+// pair, and the pair's output stays as it was printed. Where output is
+// held, what came before is not known yet: the log settles it in order.
+void mark_stdout_line_open(void) {
+  if (held_stdout)
+    hold_line_open();
+  else
+    note_real_line_open();
+}
 
 void close_open_line(void) {
-  if (stdout_line_open) {
-    putc_unlocked('\n', stdout);
-    stdout_line_open = false;
-  }
+  if (held_stdout)
+    hold_line_close();
+  else
+    close_real_line();
+}
+
+int flush_stdout(void) {
+  if (!held_stdout) return fflush(stdout);
+  hold_flush();
+  return 0;
+}
+
+bool stdout_write_failed(FILE *out) {
+  if (out != current_stdout()) return false;
+  if (!held_stdout) return ferror_unlocked(stdout);
+  hold_write_check();
+  return false;
 }
 
 void prepare_stdout(void) {

@@ -86,8 +86,9 @@ static int compare_bytes(input_file sides[2]) {
   // otherwise grow and shrink the heap, and fault in fresh zeroed pages,
   // twice for every pair. Page-aligned, which the kernel copies into
   // fastest. The first blocks that the binary test read move along.
-  static char *blocks[2];
-  static size_t blocks_size;
+  // Per thread, since pairs of a walk are compared on several at once.
+  static thread_local char *blocks[2];
+  static thread_local size_t blocks_size;
   if (blocks_size < block) {
     for (char *&b : blocks) {
       free(b);

@@ -17,10 +17,12 @@
 #include "src/diff/input/file_size.h"
 #include "src/diff/input/input.h"
 #include "src/diff/output/messages.h"
+#include "src/diff/output/stdout.h"
 #include "src/diff/pair/two_files.h"
 #include "src/diff/tree/dirs.h"
 #include "src/diff/tree/file_identity.h"
 #include "src/diff/tree/standard_input.h"
+#include "src/diff/tree/workers.h"
 
 // The error number recorded in a descriptor marker, or 0 for none.
 static int recorded_error(int desc) { return desc <= -3 ? -3 - desc : 0; }
@@ -219,9 +221,24 @@ static int compare_opened_files(file_pair *pair) {
   return status;
 }
 
+// Not a status: the pair is two files whose contents decide
+// (compare_opened_files).
+constexpr int COMPARE_CONTENTS = -1;
+
+// Compares two directories, or a directory with an absent side; on worker
+// threads when the run has them. *FLUSHED tells that the flush the pair
+// ends with, should it differ, is taken care of.
+static int compare_directories(file_pair *pair, bool *flushed) {
+  if (!begin_walk_directory(pair)) return diff_dirs(pair, compare_files);
+  int status = end_walk_directory(pair, diff_dirs(pair, compare_files));
+  *flushed = pair->parent != nullptr;
+  return status;
+}
+
 // The first classification rule that holds decides. REQUIRES: STATUS is
-// the status after the sides were examined.
-static int classify_and_compare(file_pair *pair, int status) {
+// the status after the sides were examined. Returns COMPARE_CONTENTS for
+// two files to read.
+static int classify_and_compare(file_pair *pair, int status, bool *flushed) {
   input_file *side = pair->side;
   bool absent[2] = {side[0].desc == FD_ABSENT, side[1].desc == FD_ABSENT};
   bool dir[2] = {S_ISDIR(side[0].stat.st_mode), S_ISDIR(side[1].stat.st_mode)};
@@ -240,12 +257,12 @@ static int classify_and_compare(file_pair *pair, int status) {
       message(N_("Common subdirectories: %s and %s\n"), side[0].name, side[1].name);
       return EXIT_SAME;
     }
-    return diff_dirs(pair, compare_files);
+    return compare_directories(pair, flushed);
   }
   if (dir[0] != dir[1] || (pair->parent && !(plain[0] && plain[1]))) {
     if ((absent[0] || absent[1]) && (dir[0] || dir[1]) && settings.recursive &&
         (settings.new_file || (settings.unidirectional_new_file && absent[0])))
-      return diff_dirs(pair, compare_files);
+      return compare_directories(pair, flushed);
     // Only nested pairs have an absent side here: an absent operand has the
     // other's type.
     return not_two_files_notice(pair);
@@ -261,7 +278,26 @@ static int classify_and_compare(file_pair *pair, int status) {
     message(N_("Files %s and %s differ\n"), label_or_name(pair, 0), label_or_name(pair, 1));
     return EXIT_DIFFERENT;
   }
-  return compare_opened_files(pair);
+  return COMPARE_CONTENTS;
+}
+
+// What every pair ends with: the notice of identical files, or the flush
+// that gets the differences of a pair out before the next is compared.
+static void finish_pair(file_pair const *pair, int status) {
+  if (status == EXIT_SAME) {
+    if (settings.report_identical_files && !S_ISDIR(pair->side[0].stat.st_mode))
+      message(N_("Files %s and %s are identical\n"), label_or_name(pair, 0),
+              label_or_name(pair, 1));
+  } else if (flush_stdout() != 0) {
+    pfatal_with_name(_("standard output"));
+  }
+}
+
+// The part of a pair of two files that may run on a worker thread.
+static int compare_and_finish(file_pair *pair) {
+  int status = compare_opened_files(pair);
+  finish_pair(pair, status);
+  return status;
 }
 
 int compare_files(file_pair const *parent, char const *name0, char const *name1) {
@@ -342,15 +378,18 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
     side[d].desc = FD_NOT_OPENED;
   }
 
-  status = classify_and_compare(&pair, status);
-
-  if (status == EXIT_SAME) {
-    if (settings.report_identical_files && !S_ISDIR(side[0].stat.st_mode))
-      message(N_("Files %s and %s are identical\n"), label_or_name(&pair, 0),
-              label_or_name(&pair, 1));
-  } else if (fflush(stdout) != 0) {
-    pfatal_with_name(_("standard output"));
+  bool flushed = false;
+  status = classify_and_compare(&pair, status, &flushed);
+  if (status == COMPARE_CONTENTS) {
+    // A worker that takes the pair takes its names too; its status comes
+    // through the walk's log.
+    if (parent && hand_to_worker(&pair, compare_and_finish)) {
+      free(member);
+      return EXIT_SAME;
+    }
+    status = compare_opened_files(&pair);
   }
+  if (!flushed) finish_pair(&pair, status);
 
   free(member);
   free(joined[0]);
