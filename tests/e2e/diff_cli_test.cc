@@ -106,6 +106,7 @@ char const *const help_entries[] = {
     "                                  FILE1 can be a directory",
     "    --to-file=FILE2             compare all operands to FILE2;\n"
     "                                  FILE2 can be a directory",
+    "    --jobs=N                    compare the files of directories on N threads",
     "",
     "-i, --ignore-case               ignore case differences in file contents",
     "-E, --ignore-tab-expansion      ignore changes due to tab expansion",
