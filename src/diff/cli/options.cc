@@ -477,7 +477,7 @@ int parse_options(int argc, char **argv) {
         // The thread count changes nothing in the output, so the headers
         // of a walk leave it out.
         command_line.jobs_words[0] = argv[optind - 1];
-        if (optarg != argv[optind - 1]) command_line.jobs_words[1] = argv[optind - 2];
+        if (optarg == argv[optind - 1]) command_line.jobs_words[1] = argv[optind - 2];
         break;
       }
       case JSON_OPTION:
