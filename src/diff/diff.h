@@ -28,6 +28,7 @@ struct input_file {
   size_t buffer_size;        // allocated size; >= byte_count + 9 once read
   size_t mapped_size;        // length of the private mapping behind buffer; 0 when allocated
   bool mapping_read;         // every page of the mapping has been read in
+  size_t unwritten_bytes;    // bytes from the mapping's start that nothing wrote into
   bool never_map;            // read this side, never map it
   size_t byte_count;         // data bytes in buffer
   bool at_eof;               // a read came back short, or failed

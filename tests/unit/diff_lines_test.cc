@@ -315,6 +315,44 @@ TEST_F(DiffLines, buffer_invariants) {
   }
 }
 
+// Whether the page at ADDRESS is in this process's page tables.
+bool page_present(void const *address) {
+  int fd = open("/proc/self/pagemap", O_RDONLY);
+  if (fd < 0) return true;
+  uint64_t entry = 0;
+  off_t at = static_cast<off_t>(reinterpret_cast<uintptr_t>(address) / sysconf(_SC_PAGESIZE) * 8);
+  bool read_ok = pread(fd, &entry, sizeof entry, at) == static_cast<ssize_t>(sizeof entry);
+  close(fd);
+  return !read_ok || entry >> 63;
+}
+
+// A large mapped pair: the line stage gives side 1's text back behind it,
+// and the lines read through the tables afterwards (from the file again)
+// are those of the text; the classes are those of the pair read, not
+// mapped.
+TEST_F(DiffLines, text_given_back_reads_again) {
+  std::string a, b;
+  // More text than the stage holds at a time, and repeated lines, which
+  // are classified by the lines first seen.
+  for (int i = 0; i < 500000; i++) {
+    std::string tail = std::to_string(i % 400000) + " of the text\n";
+    a += "line " + tail;
+    b += i % 1000 == 7 ? "other " + std::to_string(i) + "\n" : "line " + tail;
+  }
+  compare_options mapped;
+  loaded_pair p(a, b, mapped);
+  ASSERT_NE(p.sides[1].mapped_size, 0u);
+  EXPECT_FALSE(page_present(p.sides[1].buffer)) << "side 1's first page was given back";
+  compare_options read = mapped;
+  read.map_large_files = false;
+  loaded_pair q(a, b, read);
+  ASSERT_EQ(q.sides[1].mapped_size, 0u);
+  for (int f = 0; f < 2; f++) {
+    ASSERT_EQ(p.middle(f), q.middle(f)) << "side " << f;
+    ASSERT_EQ(p.classes(f), q.classes(f)) << "side " << f;
+  }
+}
+
 TEST_F(DiffLines, binary_test_looks_at_the_first_block_only) {
   // The first block is a buffer of the file's preferred I/O size.
   scratch_dir probe;

@@ -94,6 +94,9 @@ static void prepare_text(input_file *file, compare_options const *options) {
   char *buffer = file->buffer;
   size_t count = file->byte_count;
   // The buffer has room for this newline and the zero word behind it.
+  // What is written below starts at the last byte, or at the first carriage
+  // return that is stripped or kept; the pages before stay the file's.
+  file->unwritten_bytes = count != 0 ? count - 1 : 0;
   if (file->mapped_size && count != 0) {
     // Pages of a mapped file follow the file until we write to them; the
     // last one is made ours, so that the newline every scan stops at stays.
@@ -106,6 +109,8 @@ static void prepare_text(input_file *file, compare_options const *options) {
     char *end = buffer + count;
     char *to = static_cast<char *>(memchr(buffer, '\r', count));
     if (to) {
+      if (static_cast<size_t>(to - buffer) < file->unwritten_bytes)
+        file->unwritten_bytes = to - buffer;
       // Compact in place, dropping each CR that ends a line.
       char *from = to;
       while (from < end) {

@@ -199,13 +199,21 @@ void record_trailing_lines(input_file *file, compare_options const *options) {
   file->valid_lines = i;
 }
 
+// Side 1's text is given back a window at a time once a pass is done with
+// it, and read again from the file by the next: then the pair holds little
+// more than side 0 and the line tables while it classifies, and the output,
+// which reads both files again, has room for them. Side 0 stays: the
+// classes are looked up in it throughout.
+constexpr ptrdiff_t DROP_WINDOW = 4 * 1024 * 1024;
+
 // The first pass over one side, which reads nothing of the other: the line
 // starts, each middle line's hash in its class slot, the trailing lines.
 template <typename index, typename hasher>
-void hash_lines(input_file *file, compare_options const *options) {
+void hash_lines(input_file *file, compare_options const *options, bool give_back) {
   byte_tables const &t = locale_bytes();
   uint64_t const tabsize = options->tabsize;
   char const *p = file->prefix_end, *end = file->suffix_begin;
+  char const *kept = file->buffer;  // text from here on is still held
   lin i = 0;
   while (p < end) {
     if (i == file->line_capacity) grow_line_tables(file);
@@ -215,52 +223,58 @@ void hash_lines(input_file *file, compare_options const *options) {
     for (lin stop = file->line_capacity; i < stop && p < end; i++) {
       starts[i] = p;
       slots[i] = stored_hash<index>(hasher::hash(p, t, tabsize));
+      if (give_back && p - kept >= DROP_WINDOW) {
+        drop_read_pages(file, kept, p);
+        kept = p;
+      }
     }
   }
   file->middle_lines = i;
   record_trailing_lines(file, options);
+  if (give_back) drop_read_pages(file, kept, file->buffer + file->byte_count);
 }
 
 template <typename index, template <bool> class hasher>
-void hash_folded_or_not(input_file *file, compare_options const *options) {
+void hash_folded_or_not(input_file *file, compare_options const *options, bool give_back) {
   if (options->ignore_case)
-    hash_lines<index, hasher<true>>(file, options);
+    hash_lines<index, hasher<true>>(file, options, give_back);
   else
-    hash_lines<index, hasher<false>>(file, options);
+    hash_lines<index, hasher<false>>(file, options, give_back);
 }
 
 template <typename index, bool expand, bool trailing>
-void hash_by_columns(input_file *file, compare_options const *options) {
+void hash_by_columns(input_file *file, compare_options const *options, bool give_back) {
   if (options->ignore_case)
-    hash_lines<index, column_hash<expand, trailing, true>>(file, options);
+    hash_lines<index, column_hash<expand, trailing, true>>(file, options, give_back);
   else
-    hash_lines<index, column_hash<expand, trailing, false>>(file, options);
+    hash_lines<index, column_hash<expand, trailing, false>>(file, options, give_back);
 }
 
 // Splits the middle of FILE into lines and hashes each under the options'
-// white-space mode and case folding.
+// white-space mode and case folding; with GIVE_BACK, gives its text back
+// behind it.
 template <typename index>
-void split_and_hash(input_file *file, compare_options const *options) {
+void split_and_hash(input_file *file, compare_options const *options, bool give_back) {
   file->narrow_classes = sizeof(index) == sizeof(narrow_class);
   file->line_class = xnmalloc(file->line_capacity ? file->line_capacity : 1, sizeof(index));
   switch (options->white_space) {
     case WS_EXACT:
-      hash_folded_or_not<index, exact_hash>(file, options);
+      hash_folded_or_not<index, exact_hash>(file, options, give_back);
       break;
     case WS_ALL:
-      hash_folded_or_not<index, all_space_hash>(file, options);
+      hash_folded_or_not<index, all_space_hash>(file, options, give_back);
       break;
     case WS_CHANGE:
-      hash_folded_or_not<index, space_change_hash>(file, options);
+      hash_folded_or_not<index, space_change_hash>(file, options, give_back);
       break;
     case WS_TAB_EXPANSION:
-      hash_by_columns<index, true, false>(file, options);
+      hash_by_columns<index, true, false>(file, options, give_back);
       break;
     case WS_TRAILING:
-      hash_by_columns<index, false, true>(file, options);
+      hash_by_columns<index, false, true>(file, options, give_back);
       break;
     case WS_TAB_EXPANSION_AND_TRAILING:
-      hash_by_columns<index, true, true>(file, options);
+      hash_by_columns<index, true, true>(file, options, give_back);
       break;
   }
 }
@@ -301,9 +315,17 @@ void classify_side(class_table<index> &table, input_file *file, lin first_number
   lin const apart0 = side0->middle_lines - 1;
   bool const last_apart0 = table.last_apart[0];
   lin next0 = 0;  // the side 0 line to try first
+  // Side 1 is read in order: its text behind the lines at hand is given
+  // back as in the first pass.
+  bool give_back = first_number != 0;
+  char const *kept = file->buffer;
   for (lin i = 0; i < n; i++) {
     index check = slots[i];
     char const *line = starts[i];
+    if (give_back && line - kept >= DROP_WINDOW) {
+      drop_read_pages(file, kept, line);
+      kept = line;
+    }
     index k;
     if (follow && next0 < side0->middle_lines && i != apart && !(last_apart0 && next0 == apart0)) {
       k = classes0[next0];
@@ -367,7 +389,7 @@ struct side_job {
 template <typename index>
 void *hash_side_job(void *arg) {
   side_job const *job = static_cast<side_job const *>(arg);
-  split_and_hash<index>(job->file, job->options);
+  split_and_hash<index>(job->file, job->options, true);
   return nullptr;
 }
 
@@ -394,11 +416,11 @@ void hash_both_sides(input_file sides[2], compare_options const *options) {
     two = pthread_create(&thread, nullptr, hash_side_job<index>, &job) == 0;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
-  split_and_hash<index>(&sides[0], options);
+  split_and_hash<index>(&sides[0], options, false);
   if (two)
     pthread_join(thread, nullptr);
   else
-    split_and_hash<index>(&sides[1], options);
+    split_and_hash<index>(&sides[1], options, true);
 }
 
 template <typename index>

@@ -28,6 +28,14 @@ inline void advise_huge_pages(void *block, size_t size) {
 #endif
 }
 
+// Gives back the pages of FILE's mapping that lie wholly inside [FROM, TO)
+// and were only ever read (lines.cc): they come back from the file when
+// next touched, so a pass done with a stretch of text need not hold it.
+// Nothing for a buffer that is not mapped, and never a page that was
+// written (the last one, the room behind it, text that
+// --strip-trailing-cr moved).
+void drop_read_pages(input_file const *file, char const *from, char const *to);
+
 // The common prefix and suffix and the line tables (lines.cc).
 void find_identical_ends(input_file sides[2], compare_options const *options);
 

@@ -3,6 +3,9 @@
 
 #include "src/diff/lines/lines.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -20,6 +23,17 @@ lin guess_lines(lin lines, size_t bytes, size_t size) {
   size_t const most = INT64_MAX / 17 - 5;
   if (guess > most) guess = most;
   return static_cast<lin>(guess) + 5;
+}
+
+void drop_read_pages(input_file const *file, char const *from, char const *to) {
+  if (!file->mapped_size) return;
+  static uintptr_t const page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t base = reinterpret_cast<uintptr_t>(file->buffer);
+  uintptr_t begin = std::max(reinterpret_cast<uintptr_t>(from), base);
+  uintptr_t end = std::min(reinterpret_cast<uintptr_t>(to), base + file->unwritten_bytes);
+  begin = (begin + page - 1) & ~(page - 1);
+  end &= ~(page - 1);
+  if (begin < end) madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
 }
 
 void grow_line_tables(input_file *file) {
