@@ -2,6 +2,7 @@
 // other side are changes for certain, and lines that occur there very often
 // only mislead the search when they sit among such lines.
 #include "lib/xalloc.h"
+#include "src/diff/alloc.h"
 #include "src/diff/diff.h"
 #include "src/diff/engine/engine.h"
 #include "src/diff/lines/line_tables.h"
@@ -96,7 +97,9 @@ void discard_lines(input_file sides[2], compare_options const *options) {
                      options->algorithm == ALGORITHM_HISTOGRAM;
   if (!keep_all) {
     lin classes = sides[0].class_count;
-    number *counts = static_cast<number *>(xcalloc(2 * classes, sizeof *counts));
+    if (classes > INT64_MAX / 2 / static_cast<lin>(sizeof(number))) xalloc_die();
+    number *counts = static_cast<number *>(
+        reuse_zeroed_block(2 * static_cast<size_t>(classes) * sizeof *counts));
     advise_huge_pages(counts, 2 * classes * sizeof *counts);
     number *occurs[2] = {counts, counts + classes};
     for (int f = 0; f < 2; f++)
@@ -113,12 +116,14 @@ void discard_lines(input_file sides[2], compare_options const *options) {
         marks[i] = matches == 0 ? DISCARD : matches > many && !absent_only ? PROVISIONAL : KEEP;
       }
     }
-    // Freed before the kept table is made, so that the two are never held
-    // at once.
-    free(counts);
+    // Done with before the kept table is made, which takes its pages.
+    keep_block(counts);
   }
 
-  number *kept = static_cast<number *>(xnmalloc(n0 + n1 + 1, sizeof *kept));
+  if (n0 + n1 >= INT64_MAX / static_cast<lin>(sizeof(number))) xalloc_die();
+  number *kept = static_cast<number *>(reuse_block((n0 + n1 + 1) * sizeof *kept));
+  // Nothing else of the pair wants a kept block.
+  free_kept_block();
   advise_huge_pages(kept, (n0 + n1 + 1) * sizeof *kept);
   sides[0].kept_class = kept;
   sides[1].kept_class = kept + n0;

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "lib/xalloc.h"
+#include "src/diff/alloc.h"
 #include "src/diff/diff.h"
 #include "src/diff/lines/line_hash.h"
 #include "src/diff/lines/line_tables.h"
@@ -462,8 +463,9 @@ void classify_lines(input_file sides[2], compare_options const *options) {
   table.side1_base = sides[0].middle_lines;
   classify_side(table, &sides[1], sides[0].middle_lines);
   sides[0].class_count = sides[1].class_count = table.equivs_index;
-  free(table.equivs);
   free(table.buckets - 1);
+  // The largest table, and the first to be done: the engine's come next.
+  keep_block(table.equivs);
 }
 
 }  // namespace
