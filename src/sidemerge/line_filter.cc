@@ -47,6 +47,18 @@ size_t lf_refill(line_filter *lf) {
   return got;
 }
 
+#ifdef __SSE2__
+// The bits set in BITS. Without a popcount instruction in the baseline
+// instruction set the builtin is a library call, which the newline count
+// of every 64 bytes cannot afford.
+static inline int bits_set(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+  return static_cast<int>((bits * 0x0101010101010101u) >> 56);
+}
+#endif
+
 // The end of the *LINES-th line from P (just past its newline) when it ends
 // before LIMIT; else LIMIT. Takes the newlines passed off *LINES. Most lines
 // are short, so newlines are counted 64 bytes at a time rather than looked
@@ -62,7 +74,7 @@ static char *pass_newlines(char *p, char *limit, lin *lines) {
       uint64_t bits = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
       found |= bits << (16 * i);
     }
-    lin count = __builtin_popcountll(found);
+    lin count = bits_set(found);
     if (count >= wanted) {
       for (; wanted > 1; wanted--) found &= found - 1;
       *lines = 0;
