@@ -187,6 +187,16 @@ void copy_edit_file(FILE *output) {
 
 void begin_merge_output(void) { output_line_open = false; }
 
+// The lines passed over never outnumber the side's lines up to the hunk at
+// hand, whose numbers the merge loop keeps within a lin.
+void skip_lines(merge_side *side, lin lines) { side->passed += lines; }
+
+line_filter *side_lines(merge_side *side) {
+  if (side->passed) lf_skip(&side->filter, side->passed);
+  side->passed = 0;
+  return &side->filter;
+}
+
 void copy_lines(line_filter *lf, lin lines, FILE *output) {
   if (lines == 0) return;
   if (output_line_open && lf_peek(lf) != EOF) end_open_line(output);
@@ -201,16 +211,16 @@ void write_edit_file(FILE *tmp, int cmd, merge_side *left, merge_side *right) {
     if (with_headers && left->count) write_header(tmp, "---", left);
     // The left file's last line may lack its newline; the right part must
     // still start a line of its own, not run into that line.
-    if (!lf_copy(&left->filter, left->count, tmp) && keep_right && right->count)
+    if (!lf_copy(side_lines(left), left->count, tmp) && keep_right && right->count)
       ck_fwrite("\n", 1, tmp);
   } else {
-    lf_skip(&left->filter, left->count);
+    skip_lines(left, left->count);
   }
   if (keep_right) {
     if (with_headers && right->count) write_header(tmp, "+++", right);
-    lf_copy(&right->filter, right->count, tmp);
+    lf_copy(side_lines(right), right->count, tmp);
   } else {
-    lf_skip(&right->filter, right->count);
+    skip_lines(right, right->count);
   }
 }
 
@@ -220,13 +230,13 @@ bool edit(merge_side *left, merge_side *right, FILE *output, bool *hide_common_l
     switch (read_reply(&edit_cmd)) {
       case '1':
       case 'l':
-        copy_lines(&left->filter, left->count, output);
-        lf_skip(&right->filter, right->count);
+        copy_lines(side_lines(left), left->count, output);
+        skip_lines(right, right->count);
         return true;
       case '2':
       case 'r':
-        copy_lines(&right->filter, right->count, output);
-        lf_skip(&left->filter, left->count);
+        copy_lines(side_lines(right), right->count, output);
+        skip_lines(left, left->count);
         return true;
       case 's':
         *hide_common_lines = true;

@@ -10,9 +10,17 @@
 struct merge_side {
   line_filter filter;
   char const *name;
-  lin line;   // the hunk's first line, counting from 1
-  lin count;  // the hunk's lines
+  lin line;    // the hunk's first line, counting from 1
+  lin count;   // the hunk's lines
+  lin passed;  // lines passed over that the filter has not yet read past
 };
+
+// Passes over LINES lines of SIDE. They are read past only once a later line
+// of SIDE is wanted: when every hunk is taken from one side, the other file
+// is never read.
+void skip_lines(merge_side *side, lin lines);
+// SIDE's lines from the next one wanted on, past the lines passed over.
+line_filter *side_lines(merge_side *side);
 
 // Starts the output of a merge: nothing written yet.
 void begin_merge_output(void);

@@ -122,8 +122,8 @@ merge_end interact(merge_stream *stream, merge_side *left, merge_side *right, FI
           else
             lf_copy(diff, rows, stdout);
         }
-        copy_lines(&left->filter, a, output);
-        lf_skip(&right->filter, b);
+        copy_lines(side_lines(left), a, output);
+        skip_lines(right, b);
         break;
       case 'c':
         lf_copy(diff, rows, stdout);

@@ -233,7 +233,7 @@ int main(int argc, char **argv) {
   // Files diff finds identical may still give no rows at all (binary ones
   // do): the merge of identical files is the file, whatever its bytes.
   if (end == MERGE_DONE && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0)
-    copy_lines(&left_side.filter, INT64_MAX, output);
+    copy_lines(side_lines(&left_side), INT64_MAX, output);
   lf_free(&left_side.filter);
   lf_free(&right_side.filter);
 

@@ -124,6 +124,43 @@ TEST(SidemergeInteract, Replies) {
   }
 }
 
+// Unchanged runs come from the left file; with every hunk taken from the
+// left too, the right file is passed over without being read at all. Its
+// reads here would fail (it is open for writing only) and end the program.
+TEST(SidemergeInteract, TheRightFileIsReadOnlyWhenItsLinesAreTaken) {
+  scratch_dir dir;
+  settings = {};
+  FILE *diff_in = fopen(dir.write("stream", stream3).c_str(), "r");
+  FILE *left_in = fopen(dir.write("left", left3).c_str(), "r");
+  FILE *right_in = fopen(dir.write("right", right4).c_str(), "a");
+  ASSERT_TRUE(freopen(dir.write("replies", "l\nl\n").c_str(), "r", stdin));
+  std::string out_path = dir / "out";
+  FILE *out = fopen(out_path.c_str(), "w");
+  merge_stream d = {};
+  d.rows_of_runs = true;
+  merge_side l = {}, r = {};
+  l.name = "L";
+  r.name = "R";
+  lf_init(&d.filter, diff_in);
+  lf_init(&l.filter, left_in);
+  lf_init(&r.filter, right_in);
+  testing::internal::CaptureStdout();
+  merge_progress progress;
+  EXPECT_EQ(interact(&d, &l, &r, out, &progress), MERGE_DONE);
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), screen3(1, 1));
+  fclose(out);
+  EXPECT_EQ(read_file(out_path), left3);
+  // The lines passed over are all of the right file's: 1 + 1 + 2.
+  EXPECT_EQ(r.passed, 4);
+  lf_free(&d.filter);
+  lf_free(&l.filter);
+  lf_free(&r.filter);
+  fclose(diff_in);
+  fclose(left_in);
+  fclose(right_in);
+}
+
 TEST(SidemergeInteract, StreamForms) {
   struct row {
     char const *name;
@@ -281,8 +318,8 @@ TEST(SidemergeInteract, EditFileContents) {
         fopen(dir.write("left", canned ? "l1\nl2\nl3\nafter_left\n" : c.left).c_str(), "r");
     FILE *right_in =
         fopen(dir.write("right", canned ? "r1\nr2\nafter_right\n" : c.right).c_str(), "r");
-    merge_side l = {{}, "L", c.left_line, c.left_count};
-    merge_side r = {{}, "R", c.right_line, c.right_count};
+    merge_side l = {{}, "L", c.left_line, c.left_count, 0};
+    merge_side r = {{}, "R", c.right_line, c.right_count, 0};
     lf_init(&l.filter, left_in);
     lf_init(&r.filter, right_in);
     std::string tmp_path = dir / "tmp";
@@ -297,13 +334,14 @@ TEST(SidemergeInteract, EditFileContents) {
       fclose(right_in);
       continue;
     }
-    // Both sides consumed exactly their counts, whatever was written.
+    // Both sides consumed exactly their counts, whatever was written: the
+    // next line wanted of each is the one after the hunk.
     char const *const left_lines[] = {"l1", "l2", "l3", "after_left"};
     char const *const right_lines[] = {"r1", "r2", "after_right"};
     char next[256];
-    ASSERT_EQ(lf_snarf(&l.filter, next, sizeof next), 1);
+    ASSERT_EQ(lf_snarf(side_lines(&l), next, sizeof next), 1);
     EXPECT_STREQ(next, left_lines[c.left_count]) << c.name;
-    ASSERT_EQ(lf_snarf(&r.filter, next, sizeof next), 1);
+    ASSERT_EQ(lf_snarf(side_lines(&r), next, sizeof next), 1);
     EXPECT_STREQ(next, right_lines[c.right_count]) << c.name;
     lf_free(&l.filter);
     lf_free(&r.filter);
