@@ -9,15 +9,18 @@
 #include <cerrno>
 
 int open_input(char const *name, int extra_flags, struct stat *st) {
-  // O_NONBLOCK only for the open: a FIFO without a writer would otherwise
-  // hold the open until one comes. Reads must block as usual afterwards.
+  // O_NONBLOCK for the open: a FIFO without a writer would otherwise hold
+  // the open until one comes. Reads of anything but a regular file must
+  // block as usual afterwards; on a regular file the flag changes nothing
+  // (its reads wait for the disk either way), so a walk over many files
+  // is spared a call per file.
   int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags;
   int fd = open(name, flags);
   if (fd < 0) return -1;
   // The status flags are the ones just given (F_SETFL changes only the few
   // that may change, and leaves the others), so no inquiry is needed first.
-  if ((!(extra_flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) ||
-      fstat(fd, st) < 0) {
+  if (fstat(fd, st) < 0 || (!(extra_flags & O_NONBLOCK) && !S_ISREG(st->st_mode) &&
+                            fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)) {
     int saved_errno = errno;
     close(fd);
     errno = saved_errno;

@@ -5,7 +5,9 @@
 
 // Opens NAME read-only with EXTRA_FLAGS added, without waiting for a writer
 // when NAME is (or has just become) a FIFO and without taking a terminal as
-// controlling terminal; the descriptor is blocking again when this returns.
+// controlling terminal; the descriptor is blocking again when this returns,
+// but for a regular file, whose reads the flag does not change (it is left
+// set there, to spare a call).
 // Fills *ST from the descriptor actually opened, so that callers decide by
 // the file they hold, not by an earlier status of the name, which may since
 // have been replaced. Returns the descriptor, or -1 with errno set (and
