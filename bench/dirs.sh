@@ -5,7 +5,9 @@
 # one thread walking both trees and comparing every pair of files with
 # read and memcmp, bench/tree_floor.cc) and against git's --no-index walk,
 # all alternated round by round. Prints medians, min and max and the ratio
-# to the one-thread floor. FILES=45000 gives the tree of the -r targets.
+# to the one-thread floor and to git; then diff and the floor again held to
+# one core (taskset -c 0), where diff walks on one thread. FILES=45000 gives
+# the tree of the -r targets.
 #
 #   bench/dirs.sh            (BUILD=dir, FILES=20000, RUNS=5, KEEP=1 to keep the trees)
 set -euo pipefail
@@ -64,18 +66,41 @@ g++ -O2 -o "$data/tree_floor" "$here/tree_floor.cc"
 cd "$data"
 # Warm the page cache so every run reads from memory.
 read_all
-echo "two trees of $files files; median, min and max of $runs alternated rounds"
+cores=$(nproc)
+echo "two trees of $files files; median, min and max of $runs alternated rounds; $cores cores; $(uptime | sed 's/.*load/load/')"
 source "$here/common.sh"
-alternate "$runs" "$out" \
+results=$(alternate "$runs" "$out" \
   "read every file (cat)" bash -c 'find old new -type f -print0 | xargs -0 cat >/dev/null' :: \
   "read + memcmp, one thread (floor)" "$data/tree_floor" old new :: \
   "diff -rq" "$diff" -rq old new :: \
   "git diff --no-index --name-only" git diff --no-index --name-only old new :: \
   "diff -ru" "$diff" -ru old new :: \
   "diff -r" "$diff" -r old new :: \
-  "git diff --no-index" git diff --no-index --no-color --no-ext-diff old new |
-  print_alternated "read + memcmp, one thread (floor)"
+  "git diff --no-index" git diff --no-index --no-color --no-ext-diff old new)
+print_alternated "read + memcmp, one thread (floor)" <<<"$results"
+echo
+echo "against git (diff -rq to --name-only, diff -ru and -r to the patch):"
+awk -F'\t' '
+  { med[$1] = $2 }
+  END {
+    printf "diff -rq %.2fx, diff -ru %.2fx, diff -r %.2fx git'"'"'s time\n",
+           med["diff -rq"] / med["git diff --no-index --name-only"],
+           med["diff -ru"] / med["git diff --no-index"], med["diff -r"] / med["git diff --no-index"]
+  }' <<<"$results"
 echo "diff -rq listed $("$diff" -rq old new | wc -l) entries"
+
+# The same walk held to one core: diff then takes one thread, and every
+# call it makes beyond the floor's shows.
+if command -v taskset >/dev/null; then
+  echo
+  echo "on one core (taskset -c 0):"
+  alternate "$runs" "$out" \
+    "floor, one core" taskset -c 0 "$data/tree_floor" old new :: \
+    "diff -rq, one core" taskset -c 0 "$diff" -rq old new :: \
+    "diff -ru, one core" taskset -c 0 "$diff" -ru old new :: \
+    "diff -r, one core" taskset -c 0 "$diff" -r old new |
+    print_alternated "floor, one core"
+fi
 echo "targets: diff -rq and -ru at most 0.2x git's time on 15 cores, at most 1.0x the floor on one"
 rm -f "$out"
 

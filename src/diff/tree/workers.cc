@@ -171,6 +171,9 @@ int end_walk_directory(file_pair const *pair, int status) {
     return status;
   }
   hold_directory_end(status, &d->deferred, &d->outer->deferred, d);
+  // What is left of the directory goes out now, so that a stretch of the
+  // walk with nothing to hand on does not hold it back.
+  send_batch();
   return status;
 }
 
