@@ -31,7 +31,11 @@ extern void (*fatal_exit)(int status);
 // error() then hands the whole diagnostic, "PROGRAM: MESSAGE...\n", to
 // this hook instead of writing it, and the hook does not return when
 // STATUS is not zero.
-extern thread_local void (*held_diagnostic)(char const *text, size_t length, int status);
+// Local-exec: the library goes only into programs, never into a shared
+// object, and the initial-exec access, which the linker rewrites, trips
+// the sanitizers' null check.
+extern thread_local void (*held_diagnostic)(char const *text, size_t length, int status)
+    __attribute__((tls_model("local-exec")));
 
 // What error() does with a finished diagnostic TEXT of LENGTH bytes:
 // flushes standard output (while descriptor 1 is open), writes TEXT to

@@ -151,7 +151,7 @@ static bool reserve(log_entry *e, size_t n) {
 static void put_event(log_entry *e, unsigned char kind, void const *data, size_t size) {
   if (!reserve(e, 1 + size)) lost_memory(e);
   e->events[e->used] = static_cast<char>(kind);
-  memcpy(e->events + e->used + 1, data, size);
+  if (size) memcpy(e->events + e->used + 1, data, size);
   e->used += 1 + size;
   e->bytes_event = SIZE_MAX;
 }

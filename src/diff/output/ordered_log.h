@@ -13,7 +13,8 @@ struct log_entry;
 
 // This thread's stream for standard output while the log is active, else
 // null. The pair code writes standard output through current_stdout().
-extern thread_local FILE *held_stdout;
+// Local-exec, as for outfile (output.h).
+extern thread_local FILE *held_stdout __attribute__((tls_model("local-exec")));
 inline FILE *current_stdout(void) { return held_stdout ? held_stdout : stdout; }
 
 // Main thread: the log begins, and with it the holding of the main

@@ -8,7 +8,10 @@
 #include "src/diff/output/color_role.h"
 #include "src/diff/output/words.h"
 
-extern thread_local FILE *outfile;
+// Per thread (see ordered_log.h). Local-exec, as diff is never a shared
+// object: the initial-exec access, which the linker rewrites, trips the
+// sanitizers' null check.
+extern thread_local FILE *outfile __attribute__((tls_model("local-exec")));
 extern char const change_letter[4];
 void setup_output(char const *name0, char const *name1, bool recursive_pair);
 // Opens the pair's output on its first use: standard output (after the
