@@ -23,6 +23,13 @@ namespace {
 // The last line written into the merged output lacks its newline.
 bool output_line_open;
 
+// The replies: a byte read with the one before it and not yet taken (or
+// -1), whether the next read starts a reply, and whether they have ended
+// (an end, once seen, is kept, as a stream keeps it).
+int reply_read_ahead;
+bool reply_starts;
+bool replies_ended;
+
 // Ends the open last line of OUTPUT: more text follows it.
 void end_open_line(FILE *output) {
   if (output_line_open) ck_fwrite("\n", 1, output);
@@ -35,15 +42,32 @@ void end_open_line(FILE *output) {
   exiterr();
 }
 
-// Standard input is unbuffered, so each character is one read, and a
-// signal that came while it waited ends that read and then the program.
+// Replies are read from the descriptor a byte at a time, so that the
+// editor, which shares standard input, gets every byte after the reply that
+// started it; a signal that came while a read waited ends that read and
+// then the program. Only the first read of a reply asks for two bytes, so
+// that the common reply of a letter and its newline costs one read. The
+// second byte is never one of the editor's: a terminal hands over no more
+// than the line typed, and elsewhere it lies past the reply only when the
+// reply is an empty line, after which the next reply is read here too.
 int read_reply_char(void) {
+  bool starts = reply_starts;
+  reply_starts = false;
+  if (reply_read_ahead >= 0) {
+    int c = reply_read_ahead;
+    reply_read_ahead = -1;
+    return c;
+  }
   for (;;) {
     checksigs();
-    int c = getchar();
-    if (c != EOF || !ferror(stdin)) return c;
-    if (errno != EINTR) pfatal_with_name(_("read failed"));
-    clearerr(stdin);
+    if (replies_ended) return EOF;
+    unsigned char bytes[2];
+    ssize_t n = read(STDIN_FILENO, bytes, starts ? 2 : 1);
+    if (n == 2) reply_read_ahead = bytes[1];
+    if (n > 0) return bytes[0];
+    if (n == 0) replies_ended = true;
+    else if (errno != EINTR)
+      pfatal_with_name(_("read failed"));
   }
 }
 
@@ -77,6 +101,7 @@ int read_reply(int *edit_cmd) {
   for (;;) {
     putchar('%');
     if (fflush(stdout) != 0 || ferror(stdout)) pfatal_with_name(_("write failed"));
+    reply_starts = true;
     int cmd = skip_white();
     switch (cmd) {
       case '1':
@@ -185,7 +210,11 @@ void copy_edit_file(FILE *output) {
 
 }  // namespace
 
-void begin_merge_output(void) { output_line_open = false; }
+void begin_merge(void) {
+  output_line_open = false;
+  reply_read_ahead = -1;
+  reply_starts = replies_ended = false;
+}
 
 // The lines passed over never outnumber the side's lines up to the hunk at
 // hand, whose numbers the merge loop keeps within a lin.

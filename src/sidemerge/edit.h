@@ -22,8 +22,8 @@ void skip_lines(merge_side *side, lin lines);
 // SIDE's lines from the next one wanted on, past the lines passed over.
 line_filter *side_lines(merge_side *side);
 
-// Starts the output of a merge: nothing written yet.
-void begin_merge_output(void);
+// Starts a merge: nothing written yet, no reply read.
+void begin_merge(void);
 // Copies LINES lines of LF into OUTPUT. A line written before that lacks
 // its newline gets one first when something follows it, so that it does
 // not run into what follows.

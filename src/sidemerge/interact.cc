@@ -86,7 +86,7 @@ merge_end interact(merge_stream *stream, merge_side *left, merge_side *right, FI
                    merge_progress *progress) {
   line_filter *diff = &stream->filter;
   *progress = {};
-  begin_merge_output();
+  begin_merge();
   left->line = right->line = 1;
   bool hide_common_lines = settings.suppress_common_lines;
   char line[STREAM_LINE_SIZE];

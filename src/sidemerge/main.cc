@@ -206,9 +206,6 @@ int main(int argc, char **argv) {
   diffarg(diff_names[1]);
   diffarg(nullptr);
 
-  // Replies are read one byte at a time, so that the editor, which shares
-  // standard input, gets every byte after the reply that started it.
-  setvbuf(stdin, nullptr, _IONBF, 0);
   merge_stream diff_stream = {};
   lf_init(&diff_stream.filter, start_diff(inherited, copies));
   diff_stream.rows_of_runs = !settings.suppress_common_lines;
