@@ -204,6 +204,47 @@ TEST(DiffWalkFaults, EntryReplacedBetweenStatusAndOpen) {
   }
 }
 
+// Entries listed as files that are folders by the time they are examined
+// (a tree changing during the walk): they are walked as folders, on one
+// thread or on several, where the pairs listed as files are examined on
+// worker threads.
+TEST(DiffWalkFaults, EntriesListedAsFilesThatBecameFolders) {
+  SKIP_WITHOUT_STRACE();
+  for (char const *jobs : {"--jobs=1", "--jobs=6"}) {
+    SCOPED_TRACE(jobs);
+    scratch_dir dir;
+    three_pairs(dir);
+    std::string trace = dir / "trace";
+    pid_t swapper = fork();
+    if (swapper == 0) {
+      alarm(30);
+      for (int i = 0; i < 2000; i++) {
+        if (file_exists(trace) && read_file(trace).find("(DELAYED)") != std::string::npos) {
+          for (char const *side : {"a", "b"}) {
+            std::string f2 = dir / (std::string(side) + "/f2");
+            if (unlink(f2.c_str()) != 0 || mkdir(f2.c_str(), 0755) != 0) _exit(2);
+            write_file(f2 + "/x", std::string(side) + "\n");
+          }
+          _exit(0);
+        }
+        usleep(5000);
+      }
+      _exit(1);
+    }
+    // The listing of b is held up once it has been read.
+    run_result r = run_diff(dir,
+                            {"-o", trace, "-P", "b", "-e", "trace=getdents64", "-e",
+                             "inject=getdents64:delay_exit=2000000:when=1"},
+                            {jobs, "-r", "a", "b"}, 20);
+    int swapped = -1;
+    waitpid(swapper, &swapped, 0);
+    EXPECT_TRUE(WIFEXITED(swapped) && WEXITSTATUS(swapped) == 0) << "the entries were not replaced";
+    EXPECT_EQ(r.out, hunk("f1") + "diff -r a/f2/x b/f2/x\n1c1\n< a\n---\n> b\n" + hunk("f3"));
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
 // A FIFO named as an operand is read as it always was: diff waits for a
 // writer that comes only after diff has started, instead of taking the
 // FIFO for empty.

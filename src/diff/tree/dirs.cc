@@ -16,15 +16,17 @@
 struct name_list {
   size_t count;        // number of names
   char const **names;  // count + 1 pointers into data; the last is null
-  char *data;          // the names one after the other, each NUL-ended
+  char *data;          // the names one after the other, each NUL-ended and
+                       // each after a byte of its type as the listing told it
 };
 
 // The locale's order is used until a collation fails; set again by every
-// sort and every search.
-static bool locale_specific_sorting;
+// sort and every search. Per thread: a worker may walk a directory that
+// was a file when it was listed.
+static thread_local bool locale_specific_sorting;
 // A collation failed since this was last cleared; whoever made the
 // comparison (a sort, a search, the merge) checks and clears it.
-static bool collation_failed;
+static thread_local bool collation_failed;
 
 // The library declares strcoll pure, which lets the compiler assume that it
 // leaves errno alone; calling it through this pointer keeps the errno test
@@ -43,7 +45,7 @@ static bool read_names(char const *dir_name, name_list *list) {
     char const *name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     if (excluded_file_name(settings.excluded, name)) continue;
-    size_t length = strlen(name) + 1;
+    size_t length = strlen(name) + 2;
     if (allocated - used < length) {
       while (allocated - used < length) {
         if (allocated > SIZE_MAX / 2) xalloc_die();
@@ -51,7 +53,8 @@ static bool read_names(char const *dir_name, name_list *list) {
       }
       list->data = static_cast<char *>(xrealloc(list->data, allocated));
     }
-    memcpy(list->data + used, name, length);
+    list->data[used] = static_cast<char>(entry->d_type);
+    memcpy(list->data + used + 1, name, length - 1);
     used += length;
     list->count++;
   }
@@ -74,8 +77,8 @@ static bool dir_read(input_file const *side, name_list *list) {
   list->names = static_cast<char const **>(xnmalloc(list->count + 1, sizeof *list->names));
   char const *p = list->data;
   for (size_t i = 0; i < list->count; i++) {
-    list->names[i] = p;
-    p += strlen(p) + 1;
+    list->names[i] = p + 1;
+    p += strlen(p + 1) + 2;
   }
   list->names[list->count] = nullptr;
   return true;
@@ -245,6 +248,8 @@ int diff_dirs(file_pair const *pair, pair_handler handler) {
   return status;
 }
 
+bool listed_as_regular(char const *name) { return name[-1] == static_cast<char>(DT_REG); }
+
 char *file_name_concat(char const *dir, char const *name) {
   char const *base = last_component(dir);
   size_t base_length = strlen(base);
@@ -268,8 +273,8 @@ char *find_dir_file_pathname(char const *dir, char const *name) {
     locale_specific_sorting = true;
     collation_failed = false;
     char const *similar = nullptr;
-    char const *p = list.data;
-    for (size_t i = 0; i < list.count; i++, p += strlen(p) + 1) {
+    char const *p = list.data + 1;
+    for (size_t i = 0; i < list.count; i++, p += strlen(p) + 2) {
       if (strcmp(p, name) == 0) {
         similar = p;
         break;

@@ -10,6 +10,9 @@
 // names to HANDLER; returns the worst status.
 typedef int (*pair_handler)(file_pair const *, char const *, char const *);
 int diff_dirs(file_pair const *pair, pair_handler handler);
+// Whether the listing that gave NAME (a name diff_dirs handed to its
+// handler) told it to be a regular file; a listing may not tell.
+bool listed_as_regular(char const *name);
 // The name of the file in directory DIR that NAME (a file of another
 // directory) stands for.
 char *find_dir_file_pathname(char const *dir, char const *name);

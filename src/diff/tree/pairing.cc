@@ -300,6 +300,9 @@ static int compare_and_finish(file_pair *pair) {
   return status;
 }
 
+static int examine_and_compare(file_pair *pair_record, bool *handed);
+static int compare_listed_pair(file_pair *pair);
+
 int compare_files(file_pair const *parent, char const *name0, char const *name1) {
   // An entry on one side only that cannot stand for an empty file.
   if ((!name0 || !name1) && !(settings.unidirectional_new_file && name1) && !settings.new_file) {
@@ -324,6 +327,27 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
     }
   }
 
+  // Two entries listed as regular files are most of a walk: a worker takes
+  // them whole, status and all, and with them their names.
+  if (parent && name0 && name1 && listed_as_regular(name0) && listed_as_regular(name1) &&
+      hand_to_worker(&pair, compare_listed_pair))
+    return EXIT_SAME;
+  bool handed = false;
+  int status = examine_and_compare(&pair, &handed);
+  if (!handed) {
+    free(joined[0]);
+    free(joined[1]);
+  }
+  return status;
+}
+
+// The rest of compare_files, once the pair has its names: the status of
+// each side, the rules about absent sides, the classification and the
+// comparison. *HANDED tells that the pair went to a worker, with its names.
+static int examine_and_compare(file_pair *pair_record, bool *handed) {
+  file_pair &pair = *pair_record;
+  file_pair const *parent = pair.parent;
+  input_file *side = pair.side;
   for (int i = 0; i < 2; i++) {
     if (side[i].desc == FD_ABSENT) continue;
     if (i == 1 && side[0].desc != FD_ABSENT && strcmp(side[0].name, side[1].name) == 0) {
@@ -385,6 +409,7 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
     // through the walk's log.
     if (parent && hand_to_worker(&pair, compare_and_finish)) {
       free(member);
+      *handed = true;
       return EXIT_SAME;
     }
     status = compare_opened_files(&pair);
@@ -392,9 +417,13 @@ int compare_files(file_pair const *parent, char const *name0, char const *name1)
   if (!flushed) finish_pair(&pair, status);
 
   free(member);
-  free(joined[0]);
-  free(joined[1]);
   return status;
+}
+
+// A pair handed on before its status was taken, on a worker.
+static int compare_listed_pair(file_pair *pair) {
+  bool handed = false;
+  return examine_and_compare(pair, &handed);
 }
 
 void set_mtime_to_now(struct stat *st) {

@@ -28,7 +28,11 @@
 struct walk_directory {
   int deferred;           // worst status of its pairs written so far from workers
   walk_directory *outer;  // the directory it is in, or null for the outermost
-  file_pair names;        // its names, the parent of the pairs handed on
+  // Its names and status, the parent of the pairs handed on; its parent is
+  // the outer directory's, so that a worker that meets a directory (an
+  // entry listed as a file, replaced since) walks it as the main thread
+  // would, loops told.
+  file_pair names;
 };
 
 struct walk_task {
@@ -55,6 +59,10 @@ static pthread_cond_t queue_filled = PTHREAD_COND_INITIALIZER;
 static walk_batch *queue_front;
 static walk_batch **queue_back = &queue_front;
 static int idle_workers;
+
+// Set on the main thread while it walks with workers; a worker walks a
+// directory it meets on its own, as one thread would.
+static thread_local bool walking_thread;
 
 // Main thread only.
 static int workers;
@@ -138,11 +146,12 @@ static void send_batch(void) {
 bool begin_walk_directory(file_pair const *pair) {
   if (settings.jobs <= 1) return false;
   if (!pair->parent) {
+    walking_thread = true;
     // What every thread reads lazily is settled before any starts.
     prepare_stdout();
     tzset();
     start_held_output(send_batch);
-  } else if (!innermost) {
+  } else if (!walking_thread || !innermost) {
     return false;
   }
   size_t lengths[2] = {strlen(pair->side[0].name) + 1, strlen(pair->side[1].name) + 1};
@@ -154,8 +163,10 @@ bool begin_walk_directory(file_pair const *pair) {
     memcpy(copies, pair->side[i].name, lengths[i]);
     d->names.side[i].name = copies;
     d->names.side[i].desc = pair->side[i].desc;
+    d->names.side[i].stat = pair->side[i].stat;
     copies += lengths[i];
   }
+  d->names.parent = innermost ? &innermost->names : nullptr;
   d->outer = innermost;
   innermost = d;
   return true;
@@ -166,6 +177,7 @@ int end_walk_directory(file_pair const *pair, int status) {
   innermost = d->outer;
   if (!pair->parent) {
     end_held_output();
+    walking_thread = false;
     if (status < d->deferred) status = d->deferred;
     free(d);
     return status;
@@ -178,7 +190,7 @@ int end_walk_directory(file_pair const *pair, int status) {
 }
 
 bool hand_to_worker(file_pair const *pair, pair_task task) {
-  if (!innermost || !start_workers()) return false;
+  if (!walking_thread || !innermost || !start_workers()) return false;
   walk_task *t = static_cast<walk_task *>(xmalloc(sizeof *t));
   t->pair = *pair;
   t->pair.parent = &innermost->names;
