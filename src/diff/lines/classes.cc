@@ -339,8 +339,10 @@ void classify_side(class_table<index> &table, input_file *file, lin first_number
     }
     // Lines ahead still hold their hashes; a stage that reads a bucket an
     // insertion changes since merely fetches the wrong lines. Side 1 asks
-    // for no lines ahead: most of them will follow side 0.
-    if (!follow) {
+    // for lines ahead only where it stops following side 0: most lines
+    // follow it, and where they do not, as in reordered text, the look-ups
+    // come in runs.
+    {
       if (i + 4 * AHEAD < n) __builtin_prefetch(bucket_of(i + 4 * AHEAD));
       if (i + 3 * AHEAD < n) __builtin_prefetch(&table.equivs[*bucket_of(i + 3 * AHEAD)]);
       // The first line is fetched only for a class whose check agrees: the
