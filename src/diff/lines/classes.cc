@@ -342,20 +342,17 @@ void classify_side(class_table<index> &table, input_file *file, lin first_number
     // for lines ahead only where it stops following side 0: most lines
     // follow it, and where they do not, as in reordered text, the look-ups
     // come in runs.
-    {
-      if (i + 4 * AHEAD < n) __builtin_prefetch(bucket_of(i + 4 * AHEAD));
-      if (i + 3 * AHEAD < n) __builtin_prefetch(&table.equivs[*bucket_of(i + 3 * AHEAD)]);
-      // The first line is fetched only for a class whose check agrees: the
-      // others are passed over without reading it.
-      if (i + 2 * AHEAD < n) {
-        equiv_class<index> const &e = table.equivs[*bucket_of(i + 2 * AHEAD)];
-        if (e.check == slots[i + 2 * AHEAD])
-          __builtin_prefetch(table.first_line_entry(e.first_line));
-      }
-      if (i + AHEAD < n) {
-        equiv_class<index> const &e = table.equivs[*bucket_of(i + AHEAD)];
-        if (e.check == slots[i + AHEAD]) __builtin_prefetch(table.first_line(e.first_line));
-      }
+    if (i + 4 * AHEAD < n) __builtin_prefetch(bucket_of(i + 4 * AHEAD));
+    if (i + 3 * AHEAD < n) __builtin_prefetch(&table.equivs[*bucket_of(i + 3 * AHEAD)]);
+    // The first line is fetched only for a class whose check agrees: the
+    // others are passed over without reading it.
+    if (i + 2 * AHEAD < n) {
+      equiv_class<index> const &e = table.equivs[*bucket_of(i + 2 * AHEAD)];
+      if (e.check == slots[i + 2 * AHEAD]) __builtin_prefetch(table.first_line_entry(e.first_line));
+    }
+    if (i + AHEAD < n) {
+      equiv_class<index> const &e = table.equivs[*bucket_of(i + AHEAD)];
+      if (e.check == slots[i + AHEAD]) __builtin_prefetch(table.first_line(e.first_line));
     }
 
     index *bucket = bucket_of(i);
@@ -450,11 +447,10 @@ void classify_lines(input_file sides[2], compare_options const *options) {
   table.equivs[0] = equiv_class<index>{};
   table.equivs_index = 1;
   // About a third as many buckets as lines: the hash mixes well enough
-  // that its top bits choose the bucket. At most one bit fewer than a class
-  // number has, so that the check holds at least one bit the bucket does
-  // not.
+  // that its top bits choose the bucket. Two bits fewer than a class
+  // number has at most, so that the check holds bits the bucket does not.
   int bits = 9;
-  int const most_bits = 8 * sizeof(index) - 1;
+  int const most_bits = 8 * sizeof(index) - 2;
   while (bits < most_bits && (static_cast<uint64_t>(1) << bits) < static_cast<uint64_t>(lines / 3))
     bits++;
   table.bucket_bits = bits;
