@@ -4,8 +4,11 @@
 # with 20 of them changed. For each, the peak resident size and what diff
 # holds beyond the two files per line of both sides: (peak - peak on two
 # empty files - both file sizes) / (lines of side 0 + lines of side 1).
-# Targets: at most 0.5x the peer's peak on the million-line pair, and at
-# most 20 bytes per line of each side on top of the files on both pairs.
+# Also --diff-algorithm=minimal, patience and histogram on the million-line
+# pair, the last two against git's --patience and --histogram.
+# Targets: at most 0.5x the peer's peak on the million-line pair (each
+# anchored algorithm against git's of that name), and at most 20 bytes per
+# line of each side on top of the files on both pairs.
 # Usage: bench/memory.sh [REPEAT]   (BUILD=dir or DIFF=path picks the diff)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,8 +60,20 @@ report "diff -u, 1M lines" "$old" "$new" "$diff" -u "$old" "$new"
 ours_u=$peak
 report "git diff --no-index, 1M" "$old" "$new" git diff --no-index --no-color --no-ext-diff "$old" "$new"
 peer=$peak
+# Every algorithm shares the line stage; the anchored ones against git's.
+for algorithm in minimal patience histogram; do
+  report "diff --diff-algorithm=$algorithm" "$old" "$new" "$diff" --diff-algorithm="$algorithm" "$old" "$new"
+  declare "ours_$algorithm=$peak"
+done
+for algorithm in patience histogram; do
+  report "git --$algorithm, 1M" "$old" "$new" git diff --no-index --no-color --no-ext-diff \
+    --"$algorithm" "$old" "$new"
+  declare "peer_$algorithm=$peak"
+done
 report "diff, 20M empty lines" "$empty0" "$empty1" "$diff" "$empty0" "$empty1"
 echo
 echo "diff    / peer peak: $(ratio "$ours" "$peer")x (target 0.5x)"
 echo "diff -u / peer peak: $(ratio "$ours_u" "$peer")x (target 0.5x)"
+echo "patience / git --patience peak: $(ratio "$ours_patience" "$peer_patience")x (target 0.5x)"
+echo "histogram / git --histogram peak: $(ratio "$ours_histogram" "$peer_histogram")x (target 0.5x)"
 echo "diff on two empty files: $(awk "BEGIN { printf \"%.1f\", $base_kib / 1024 }") MiB"
