@@ -35,6 +35,7 @@ lintian             test  command -v lintian
 zsh                 test  command -v zsh
 fish                test  command -v fish
 strace              test  command -v strace
+util-linux          test  command -v taskset
 jq                  test  command -v jq
 python3             test  command -v python3
 NEEDS

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/support/cases.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
 
 namespace {
 
@@ -96,6 +98,27 @@ TEST(DiffLargePair, OutputReadsTheTextGivenBackAgain) {
       {"histogram", plain.file0, plain.file1, {"--diff-algorithm=histogram"}, plain.normal, 1},
   };
   run_pair_cases(cases, cli_env);
+}
+
+// On one CPU the second thread shares it with the first: the same bytes,
+// messages and status.
+TEST(DiffLargePair, OneProcessorPrintsTheSame) {
+  std::string const taskset = find_on_path("taskset");
+  if (taskset.empty()) GTEST_SKIP() << "taskset is not installed";
+  large_pair plain = make_pair(LINES, true);
+  scratch_dir dir;
+  dir.write("a", plain.file0);
+  dir.write("b", plain.file1);
+  for (std::vector<std::string> const &style :
+       {std::vector<std::string>{}, std::vector<std::string>{"--diff-algorithm=histogram"}}) {
+    run_options o;
+    o.args = {"-c", "0", bin_path("diff")};
+    o.args.insert(o.args.end(), style.begin(), style.end());
+    o.args.insert(o.args.end(), {"a", "b"});
+    o.cwd = dir.path();
+    o.env = cli_env;
+    expect_run(run_program(taskset, o), plain.normal, "", 1);
+  }
 }
 
 }  // namespace
