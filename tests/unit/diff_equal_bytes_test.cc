@@ -1,10 +1,12 @@
-// Two files compared on several threads: whatever the number of threads,
-// the window found is the one a scan from the start meets first, whether it
-// holds a difference, a read that fails or a file that ends early; and
+// Two files compared on several threads, read or mapped: whatever the
+// number of threads, the window found is the one a scan from the start
+// meets first, whether it holds a difference, a read that fails or a file
+// that ends early; and
 // same_contents on large mapped files answers, and reports a page that
 // cannot be read, exactly as one thread scanning in order does.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +65,23 @@ std::vector<window_case> const window_cases = {
      7},
 };
 
+// The first COUNT bytes of the file open as DESC mapped as the comparison
+// maps them (pages past the file's end included), or null for none.
+struct mapped {
+  char *at = nullptr;
+  size_t length = 0;
+  mapped(int desc, size_t count) {
+    length = (count + 4095) & ~static_cast<size_t>(4095);
+    if (length == 0) return;
+    void *m = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, desc, 0);
+    EXPECT_NE(m, MAP_FAILED);
+    if (m != MAP_FAILED) at = static_cast<char *>(m);
+  }
+  ~mapped() {
+    if (at) munmap(at, length);
+  }
+};
+
 TEST(DiffEqualBytes, FindsTheFirstUnequalWindowOnAnyNumberOfThreads) {
   for (auto const &c : window_cases) {
     scratch_dir dir;
@@ -73,11 +92,15 @@ TEST(DiffEqualBytes, FindsTheFirstUnequalWindowOnAnyNumberOfThreads) {
     int b = open(dir.write("b", second).c_str(), O_RDONLY);
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
+    mapped a_map(a, c.size), b_map(b, c.size);
     for (int threads : {1, 2, 3, 8, 100}) {
       EXPECT_EQ(first_unequal_window(a, b, c.size, WINDOW, threads), c.want)
           << c.title << ", " << threads << " threads";
       // Read with pread: where a later read of the files starts is untouched.
       EXPECT_EQ(lseek(a, 0, SEEK_CUR), 0) << c.title;
+      // Mapped: a page past the end of a file cannot be read in.
+      EXPECT_EQ(first_unequal_window_mapped(a_map.at, b_map.at, c.size, WINDOW, threads), c.want)
+          << c.title << ", mapped, " << threads << " threads";
     }
     close(a);
     close(b);
@@ -109,8 +132,11 @@ TEST(DiffEqualBytes, ALaterWindowNeverWinsARace) {
   for (size_t w = 5; w < windows; w++) second[w * WINDOW + w] ^= 1;
   int a = open(dir.write("a", first).c_str(), O_RDONLY);
   int b = open(dir.write("b", second).c_str(), O_RDONLY);
-  for (int round = 0; round < 200; round++)
+  mapped a_map(a, whole), b_map(b, whole);
+  for (int round = 0; round < 200; round++) {
     ASSERT_EQ(first_unequal_window(a, b, whole, WINDOW, 8), 5u) << round;
+    ASSERT_EQ(first_unequal_window_mapped(a_map.at, b_map.at, whole, WINDOW, 8), 5u) << round;
+  }
   close(a);
   close(b);
 }

@@ -1,13 +1,16 @@
-// Two files compared a window at a time on several threads. Each thread
-// reads its windows with pread into two blocks of its own that stay in its
-// core's cache, so that the bytes cross the memory once, and the pair costs
-// a few blocks per thread however large the files are.
+// Two files compared a window at a time on several threads. A thread reads
+// its windows with pread into two blocks of its own that stay in its core's
+// cache, so that the bytes cross the memory once; or, given the files
+// mapped, it reads the pages of a block of each in, compares them where
+// they lie and gives them back. Either way the pair costs a few blocks per
+// thread however large the files are.
 
 #include "src/diff/input/equal_bytes.h"
 
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,14 +25,22 @@ namespace {
 // Two blocks of this size per thread fit beside each other in a core's
 // second-level cache.
 constexpr size_t BLOCK = 256 * 1024;
+// Mapped files are compared a 2 MiB page-cache folio at a time: the most
+// that maps as one entry, and two per thread are all that is resident.
+constexpr size_t MAPPED_BLOCK = 2 * 1024 * 1024;
 // More threads than this gain nothing once the memory's bandwidth is used
 // up, and would only take CPUs from whatever else runs.
 constexpr int MOST_THREADS = 8;
 // The workers need little more than a frame for pread and memcmp.
 constexpr size_t WORKER_STACK = 256 * 1024;
 
+#ifndef MADV_POPULATE_READ
+#define MADV_POPULATE_READ 22
+#endif
+
 struct window_scan {
   int desc[2];
+  char const *memory[2];  // the files mapped, or null: read with pread
   size_t count;
   size_t window;
   size_t windows;
@@ -58,6 +69,14 @@ bool read_exactly(int desc, char *buffer, size_t count, size_t at) {
   return true;
 }
 
+// Reads the pages of the COUNT bytes at AT in; false when one cannot be
+// read. A system without the call reads them as they are touched.
+// REQUIRES: AT is on a page.
+bool pages_in(char const *at, size_t count) {
+  return madvise(const_cast<char *>(at), count, MADV_POPULATE_READ) == 0 || errno == EINVAL ||
+         errno == ENOSYS;
+}
+
 void lower_first_unequal(window_scan *scan, size_t w) {
   size_t now = scan->first_unequal.load(std::memory_order_relaxed);
   while (w < now && !scan->first_unequal.compare_exchange_weak(now, w, std::memory_order_relaxed)) {
@@ -73,10 +92,17 @@ bool window_is_equal(worker *me, size_t w) {
   while (at < end) {
     if (scan->first_unequal.load(std::memory_order_relaxed) < w) return true;
     size_t n = end - at < scan->block ? end - at : scan->block;
-    if (!read_exactly(scan->desc[0], me->blocks[0], n, at) ||
-        !read_exactly(scan->desc[1], me->blocks[1], n, at) ||
-        memcmp(me->blocks[0], me->blocks[1], n) != 0)
+    if (scan->memory[0]) {
+      if (!pages_in(scan->memory[0] + at, n) || !pages_in(scan->memory[1] + at, n) ||
+          memcmp(scan->memory[0] + at, scan->memory[1] + at, n) != 0)
+        return false;
+      // Pages only read come back from the file if touched again.
+      for (char const *m : scan->memory) madvise(const_cast<char *>(m) + at, n, MADV_DONTNEED);
+    } else if (!read_exactly(scan->desc[0], me->blocks[0], n, at) ||
+               !read_exactly(scan->desc[1], me->blocks[1], n, at) ||
+               memcmp(me->blocks[0], me->blocks[1], n) != 0) {
       return false;
+    }
     at += n;
   }
   return true;
@@ -116,31 +142,32 @@ int comparison_threads(size_t count, size_t window) {
   return threads > 0 ? threads : 1;
 }
 
-size_t first_unequal_window(int a, int b, size_t count, size_t window, int threads) {
-  window_scan scan;
-  scan.desc[0] = a;
-  scan.desc[1] = b;
-  scan.count = count;
-  scan.window = window;
-  scan.windows = count / window + (count % window != 0);
-  scan.block = window < BLOCK ? window : BLOCK;
-  scan.next.store(0);
-  scan.first_unequal.store(scan.windows);
-  if (scan.windows == 0) return 0;
-  if (static_cast<size_t>(threads) > scan.windows) threads = static_cast<int>(scan.windows);
+namespace {
+
+// Shares the windows of SCAN among THREADS threads, the caller one of them;
+// returns the first unequal one.
+size_t scan_windows_on_threads(window_scan *scan, int threads) {
+  scan->windows = scan->count / scan->window + (scan->count % scan->window != 0);
+  scan->next.store(0);
+  scan->first_unequal.store(scan->windows);
+  if (scan->windows == 0) return 0;
+  if (static_cast<size_t>(threads) > scan->windows) threads = static_cast<int>(scan->windows);
 
   // Every block in one page-aligned allocation: the kernel copies into
   // page-aligned buffers fastest. (An int count of blocks of at most BLOCK
-  // bytes cannot overflow the size.)
-  void *memory;
-  if (posix_memalign(&memory, 4096, 2 * static_cast<size_t>(threads) * scan.block) != 0)
-    xalloc_die();
-  char *blocks = static_cast<char *>(memory);
+  // bytes cannot overflow the size.) Mapped files need none.
+  char *blocks = nullptr;
+  if (!scan->memory[0]) {
+    void *memory;
+    if (posix_memalign(&memory, 4096, 2 * static_cast<size_t>(threads) * scan->block) != 0)
+      xalloc_die();
+    blocks = static_cast<char *>(memory);
+  }
   worker *workers = static_cast<worker *>(xnmalloc(threads, sizeof(worker)));
   for (int i = 0; i < threads; i++) {
-    workers[i].scan = &scan;
-    workers[i].blocks[0] = blocks + 2 * i * scan.block;
-    workers[i].blocks[1] = blocks + (2 * i + 1) * scan.block;
+    workers[i].scan = scan;
+    workers[i].blocks[0] = blocks ? blocks + 2 * i * scan->block : nullptr;
+    workers[i].blocks[1] = blocks ? blocks + (2 * i + 1) * scan->block : nullptr;
   }
 
   sigset_t old_mask;
@@ -160,5 +187,30 @@ size_t first_unequal_window(int a, int b, size_t count, size_t window, int threa
   for (int i = 1; i < started; i++) pthread_join(workers[i].thread, nullptr);
   free(workers);
   free(blocks);
-  return scan.first_unequal.load();
+  return scan->first_unequal.load();
+}
+
+}  // namespace
+
+size_t first_unequal_window(int a, int b, size_t count, size_t window, int threads) {
+  window_scan scan;
+  scan.desc[0] = a;
+  scan.desc[1] = b;
+  scan.memory[0] = scan.memory[1] = nullptr;
+  scan.count = count;
+  scan.window = window;
+  scan.block = window < BLOCK ? window : BLOCK;
+  return scan_windows_on_threads(&scan, threads);
+}
+
+size_t first_unequal_window_mapped(char const *a, char const *b, size_t count, size_t window,
+                                   int threads) {
+  window_scan scan;
+  scan.desc[0] = scan.desc[1] = -1;
+  scan.memory[0] = a;
+  scan.memory[1] = b;
+  scan.count = count;
+  scan.window = window;
+  scan.block = window < MAPPED_BLOCK ? window : MAPPED_BLOCK;
+  return scan_windows_on_threads(&scan, threads);
 }

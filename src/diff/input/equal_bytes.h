@@ -26,3 +26,9 @@ int comparison_threads(size_t count, size_t window);
 // is mapped.
 // REQUIRES: WINDOW > 0, THREADS > 0.
 size_t first_unequal_window(int a, int b, size_t count, size_t window, int threads);
+// The same for two files mapped at A and B: each block's pages are read in
+// (a page that cannot be read makes its window unequal), compared, and
+// given back at once.
+// REQUIRES: A and B start on a page; WINDOW is a whole number of pages.
+size_t first_unequal_window_mapped(char const *a, char const *b, size_t count, size_t window,
+                                   int threads);

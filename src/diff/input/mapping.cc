@@ -190,14 +190,59 @@ void release_buffer(input_file *file) {
   file->buffer = nullptr;
 }
 
+// A second mapping of the first COUNT bytes of FILE, read only, that starts
+// on a 2 MiB boundary: where the page cache holds the file in folios of
+// that size, each is then mapped as one entry, and compared where it lies.
+// Watched like the first one. Null when the system says no.
+static char *map_aligned(input_file const *file, size_t count, size_t *length) {
+  size_t const align = 2 * 1024 * 1024;
+  size_t const page = page_size();
+  *length = (count + page - 1) & ~(page - 1);
+  void *room =
+      mmap(nullptr, *length + align, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return nullptr;
+  char *begin = static_cast<char *>(room);
+  char *at = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(begin) + align - 1) &
+                                      ~static_cast<uintptr_t>(align - 1));
+  // The room around the mapping goes back at once.
+  if (at != begin) munmap(begin, at - begin);
+  if (begin + *length + align != at + *length)
+    munmap(at + *length, begin + *length + align - (at + *length));
+  if (mmap(at, *length, PROT_READ, MAP_PRIVATE | MAP_FIXED, file->desc, 0) == MAP_FAILED ||
+      !claim_range(at, *length, file->name)) {
+    munmap(at, *length);
+    return nullptr;
+  }
+  return at;
+}
+
+static void unmap_aligned(char *at, size_t length) {
+  release_range(at);
+  munmap(at, length);
+}
+
+// The first window of WINDOW bytes of two large mapped sides that is not
+// equal, found on several threads: through mappings of their own that
+// compare whole folios in place, else with pread.
+static size_t first_unequal_window_of(input_file *a, input_file *b, size_t count, size_t window) {
+  int threads = comparison_threads(count, window);
+  size_t length[2];
+  char *view[2] = {map_aligned(a, count, &length[0]), map_aligned(b, count, &length[1])};
+  size_t w = view[0] && view[1]
+                 ? first_unequal_window_mapped(view[0], view[1], count, window, threads)
+                 : first_unequal_window(a->desc, b->desc, count, window, threads);
+  for (int i = 0; i < 2; i++)
+    if (view[i]) unmap_aligned(view[i], length[i]);
+  return w;
+}
+
 bool same_contents(input_file *a, input_file *b, size_t count) {
   size_t const window = 4 * 1024 * 1024;
   size_t from = 0;
   // Mapped sides belong to a run of one pair, which has the CPUs to itself.
   if (a->mapped_size && b->mapped_size && count >= THREADS_FROM) {
     size_t windows = count / window + (count % window != 0);
-    size_t w =
-        first_unequal_window(a->desc, b->desc, count, window, comparison_threads(count, window));
+    size_t w = first_unequal_window_of(a, b, count, window);
     if (w == windows) return true;
     // Every window before it is equal; this one and those after are read
     // again as before, so that a difference and a failing page come out in
