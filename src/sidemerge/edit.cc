@@ -65,9 +65,11 @@ int read_reply_char(void) {
     ssize_t n = read(STDIN_FILENO, bytes, starts ? 2 : 1);
     if (n == 2) reply_read_ahead = bytes[1];
     if (n > 0) return bytes[0];
-    if (n == 0) replies_ended = true;
-    else if (errno != EINTR)
+    if (n == 0) {
+      replies_ended = true;
+    } else if (errno != EINTR) {
       pfatal_with_name(_("read failed"));
+    }
   }
 }
 

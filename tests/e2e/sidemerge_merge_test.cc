@@ -493,10 +493,9 @@ TEST_F(SidemergeMerge, RealEd) {
 // around the letters) still leave ed every byte after the reply that
 // started it.
 TEST_F(SidemergeMerge, RealEdAfterRepliesOfEveryShape) {
-  for (char const *replies : {"\nl\nl\ned\n1d\n$s/six/SIX/\nw\nq\n",
-                              "l\n\nl\n\ned\n1d\n$s/six/SIX/\nw\nq\n",
-                              " l\n\t\n l \n ed \n1d\n$s/six/SIX/\nw\nq\n",
-                              "l\nl\ne d\n1d\n$s/six/SIX/\nw\nq\n"}) {
+  for (char const *replies :
+       {"\nl\nl\ned\n1d\n$s/six/SIX/\nw\nq\n", "l\n\nl\n\ned\n1d\n$s/six/SIX/\nw\nq\n",
+        " l\n\t\n l \n ed \n1d\n$s/six/SIX/\nw\nq\n", "l\nl\ne d\n1d\n$s/six/SIX/\nw\nq\n"}) {
     run_result r = run({"-o", "OUT", "L", "R"}, replies, {"EDITOR"});
     EXPECT_EQ(r.status, 1) << replies << r.err;
     EXPECT_EQ(read_file(dir / "OUT"), "one\ntwo\nthree\nfour\nfive\nSIX\n") << replies;
