@@ -36,6 +36,11 @@ struct compare_options {
   // pairs follow this one: a mapped file that another process shortens
   // can only end the whole run, where a read just ends early.
   bool map_large_files = true;
+  // The pair may start threads of its own (side 1 hashed beside side 0).
+  // Off on the workers of a walk: every core has a pair already, and the
+  // diagnostics of such a thread could not wait their turn in the walk's
+  // output.
+  bool helper_threads = true;
   // ---- lines: which lines are equal
   white_space_mode white_space = WS_EXACT;  // -E -Z -b -w
   bool ignore_case = false;                 // -i

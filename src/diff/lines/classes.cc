@@ -402,8 +402,8 @@ void hash_both_sides(input_file sides[2], compare_options const *options) {
   size_t middle[2];
   for (int f = 0; f < 2; f++)
     middle[f] = static_cast<size_t>(sides[f].suffix_begin - sides[f].prefix_end);
-  bool two = sides[0].buffer != sides[1].buffer && middle[0] >= two_thread_hashing_bytes &&
-             middle[1] >= two_thread_hashing_bytes;
+  bool two = options->helper_threads && sides[0].buffer != sides[1].buffer &&
+             middle[0] >= two_thread_hashing_bytes && middle[1] >= two_thread_hashing_bytes;
   pthread_t thread;
   side_job job{&sides[1], options};
   if (two) {

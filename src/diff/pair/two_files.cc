@@ -23,6 +23,7 @@
 #include "src/diff/lines/lines.h"
 #include "src/diff/output/hunks.h"
 #include "src/diff/output/messages.h"
+#include "src/diff/output/ordered_log.h"
 #include "src/diff/output/output.h"
 
 static char const *side_label(input_file const sides[2], int i) {
@@ -304,6 +305,7 @@ int diff_2_files(file_pair *pair) {
   // operands, a file shortened while it is compared must cost only its
   // own pair.
   options.map_large_files = !pair->parent && !command_line.from_file && !command_line.to_file;
+  options.helper_threads = held_stdout == nullptr;
   int status = EXIT_TROUBLE;
   // Equal files print nothing in these runs, so bytes can settle them.
   bool settle_equal = settings.brief || settings.no_diff_means_no_output;
