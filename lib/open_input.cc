@@ -9,13 +9,17 @@
 #include <cerrno>
 
 int open_input(char const *name, int extra_flags, struct stat *st) {
+  return open_input_at(AT_FDCWD, name, extra_flags, st);
+}
+
+int open_input_at(int dir_desc, char const *name, int extra_flags, struct stat *st) {
   // O_NONBLOCK for the open: a FIFO without a writer would otherwise hold
   // the open until one comes. Reads of anything but a regular file must
   // block as usual afterwards; on a regular file the flag changes nothing
   // (its reads wait for the disk either way), so a walk over many files
   // is spared a call per file.
   int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | extra_flags;
-  int fd = open(name, flags);
+  int fd = openat(dir_desc, name, flags);
   if (fd < 0) return -1;
   // The status flags are the ones just given (F_SETFL changes only the few
   // that may change, and leaves the others), so no inquiry is needed first.

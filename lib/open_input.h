@@ -17,6 +17,9 @@
 // end of file at once: a caller that means to read a FIFO calls
 // wait_for_fifo_writer first.
 int open_input(char const *name, int extra_flags, struct stat *st);
+// open_input for NAME relative to the directory open on DIR_DESC (or
+// AT_FDCWD).
+int open_input_at(int dir_desc, char const *name, int extra_flags, struct stat *st);
 
 // Waits until the FIFO open for reading on FD has had a writer: until it
 // holds data or its writer has come and gone. A blocking open of the FIFO

@@ -52,11 +52,11 @@ run_result run_diff(scratch_dir const &dir, std::vector<std::string> const &stra
     return run_program("diff", o);
   }
   o.env.push_back(asan_options_under_ptrace());
-  // strace counts the calls of a "when=" condition per thread; the pairs of
-  // a walk are read on worker threads, so such a count names the call it
-  // means only when one thread makes them all.
-  for (std::string const &a : strace_args)
-    if (a.find("when=") != std::string::npos) o.env.push_back("LINEWRIGHT_JOBS=1");
+  // On worker threads, which take each pair of files whole (so that a
+  // "when=" count, which strace keeps per thread, counts the calls of one
+  // pair), every file is named by its path, which -P matches; the one
+  // thread of a walk names the entries relative to their folder.
+  o.env.push_back("LINEWRIGHT_JOBS=2");
   // strace's own trace goes to a scratch file, unless the caller names one.
   o.args = {"-f", "-o", dir / "strace.log"};
   o.args.insert(o.args.end(), strace_args.begin(), strace_args.end());

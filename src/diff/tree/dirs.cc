@@ -4,7 +4,9 @@
 #include "src/diff/tree/dirs.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include "lib/error.h"
 #include "lib/xalloc.h"
@@ -27,6 +29,22 @@ static thread_local bool locale_specific_sorting;
 // A collation failed since this was last cleared; whoever made the
 // comparison (a sort, a search, the merge) checks and clears it.
 static thread_local bool collation_failed;
+
+// The folders whose entries this thread is comparing, open for calls
+// relative to them: an entry's name then costs the kernel one step of
+// lookup instead of one per component of its path. Only so deep, since
+// each level holds two descriptors.
+struct listing {
+  file_pair const *pair;
+  int desc[2];
+};
+static thread_local listing current_listing = {nullptr, {-1, -1}};
+static thread_local int listing_depth;
+constexpr int LISTINGS_KEPT_OPEN = 64;
+
+int listing_desc(file_pair const *dir, int side) {
+  return current_listing.pair == dir ? current_listing.desc[side] : -1;
+}
 
 // The library declares strcoll pure, which lets the compiler assume that it
 // leaves errno alone; calling it through this pointer keeps the errno test
@@ -208,6 +226,15 @@ int diff_dirs(file_pair const *pair, pair_handler handler) {
   // lists and may leave the other order behind.
   bool locale_order = locale_specific_sorting;
 
+  // A folder that cannot be opened so leaves its entries to their full names.
+  listing outer = current_listing;
+  current_listing.pair = pair;
+  for (int i = 0; i < 2; i++)
+    current_listing.desc[i] = !absent[i] && listing_depth < LISTINGS_KEPT_OPEN
+                                  ? open(side[i].name, O_PATH | O_DIRECTORY | O_CLOEXEC)
+                                  : -1;
+  listing_depth++;
+
   // Every iteration hands on at least one name and advances past it, so
   // each name of both lists reaches the handler exactly once.
   size_t const count[2] = {lists[0].count, lists[1].count};
@@ -243,6 +270,10 @@ int diff_dirs(file_pair const *pair, pair_handler handler) {
     locale_specific_sorting = locale_order;
   }
 
+  listing_depth--;
+  for (int d : current_listing.desc)
+    if (d >= 0) close(d);
+  current_listing = outer;
   free_name_list(&lists[0]);
   free_name_list(&lists[1]);
   return status;

@@ -13,6 +13,9 @@ int diff_dirs(file_pair const *pair, pair_handler handler);
 // Whether the listing that gave NAME (a name diff_dirs handed to its
 // handler) told it to be a regular file; a listing may not tell.
 bool listed_as_regular(char const *name);
+// A descriptor of side SIDE of the directory pair DIR, for calls relative
+// to it, while this thread compares DIR's entries; else -1.
+int listing_desc(file_pair const *dir, int side);
 // The name of the file in directory DIR that NAME (a file of another
 // directory) stands for.
 char *find_dir_file_pathname(char const *dir, char const *name);

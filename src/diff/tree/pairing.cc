@@ -5,6 +5,7 @@
 #include "src/diff/tree/pairing.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -24,6 +25,15 @@
 #include "src/diff/tree/standard_input.h"
 #include "src/diff/tree/workers.h"
 
+// The descriptor of the folder that side I of a nested PAIR is listed in,
+// for calls relative to it, or -1. Only for a name the system could also
+// take whole, so that every name reaches what it would reach whole, and
+// fails as it would.
+static int folder_desc(file_pair const *pair, int i) {
+  if (!pair->parent || strlen(pair->side[i].name) >= PATH_MAX) return -1;
+  return listing_desc(pair->parent, i);
+}
+
 // The error number recorded in a descriptor marker, or 0 for none.
 static int recorded_error(int desc) { return desc <= -3 ? -3 - desc : 0; }
 
@@ -31,9 +41,11 @@ static char const *label_or_name(file_pair const *pair, int i) {
   return settings.file_label[i] ? settings.file_label[i] : pair->side[i].name;
 }
 
-// Status of side I, following links unless told not to. Standard input
-// counts only from its current position when it is a regular file.
-static void get_status(input_file *side) {
+// Status of side I, following links unless told not to, by its name or,
+// when DIR_DESC is not -1, by its last component relative to the directory
+// open there. Standard input counts only from its current position when it
+// is a regular file.
+static void get_status(input_file *side, int dir_desc) {
   if (strcmp(side->name, "-") == 0) {
     side->desc = STDIN_FILENO;
     if (fstat(STDIN_FILENO, &side->stat) != 0) {
@@ -52,8 +64,13 @@ static void get_status(input_file *side) {
     set_mtime_to_now(&side->stat);
     return;
   }
-  int r = settings.no_dereference_symlinks ? lstat(side->name, &side->stat)
-                                           : stat(side->name, &side->stat);
+  int r;
+  if (dir_desc >= 0)
+    r = fstatat(dir_desc, last_component(side->name), &side->stat,
+                settings.no_dereference_symlinks ? AT_SYMLINK_NOFOLLOW : 0);
+  else
+    r = settings.no_dereference_symlinks ? lstat(side->name, &side->stat)
+                                         : stat(side->name, &side->stat);
   if (r != 0) side->desc = -3 - errno;
 }
 
@@ -167,7 +184,10 @@ static bool open_side(file_pair *pair, int i) {
   input_file *side = &pair->side[i];
   struct stat st;
   // A link is never followed where links are compared as links.
-  int fd = open_input(side->name, settings.no_dereference_symlinks ? O_NOFOLLOW : 0, &st);
+  int flags = settings.no_dereference_symlinks ? O_NOFOLLOW : 0;
+  int dir_desc = folder_desc(pair, i);
+  int fd = dir_desc >= 0 ? open_input_at(dir_desc, last_component(side->name), flags, &st)
+                         : open_input(side->name, flags, &st);
   if (fd < 0) {
     perror_with_name(side->name);
     return false;
@@ -355,7 +375,7 @@ static int examine_and_compare(file_pair *pair_record, bool *handed) {
       side[1].stat = side[0].stat;
       continue;
     }
-    get_status(&side[i]);
+    get_status(&side[i], folder_desc(&pair, i));
   }
 
   for (int i = 0; i < 2; i++)
