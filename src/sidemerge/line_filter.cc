@@ -7,6 +7,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -18,6 +21,9 @@
 #include "src/sidemerge/line_filter.h"
 #include "src/sidemerge/signals.h"
 #include "src/sidemerge/streams.h"
+#include "src/sidemerge/test_hooks.h"
+
+bool baseline_newline_count;
 
 void lf_init(line_filter *lf, FILE *input) {
   lf->input = input;
@@ -59,11 +65,63 @@ static inline int bits_set(uint64_t bits) {
 }
 #endif
 
+// What is left of pass_newlines after the 64-byte steps: line by line.
+static char *pass_remaining_newlines(char *p, char *limit, lin *lines, lin wanted) {
+  for (; wanted > 0; wanted--) {
+    char *end = static_cast<char *>(memchr(p, '\n', limit - p));
+    if (!end) {
+      *lines = wanted;
+      return limit;
+    }
+    p = end + 1;
+  }
+  *lines = 0;
+  return p;
+}
+
+// In FOUND, the newlines of the 64 bytes at P, the place just past the
+// WANTED-th one.
+// REQUIRES: FOUND has at least WANTED bits set.
+static inline char *past_newline(char *p, uint64_t found, lin wanted) {
+  for (; wanted > 1; wanted--) found &= found - 1;
+  return p + __builtin_ctzll(found) + 1;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LW_NEWLINES_AVX2 1
+// pass_newlines on processors with 32-byte compares (and a popcount
+// instruction, which all of them have): half the steps of the baseline.
+__attribute__((target("avx2,popcnt"))) static char *pass_newlines_avx2(char *p, char *limit,
+                                                                       lin *lines) {
+  lin wanted = *lines;
+  __m256i const newline = _mm256_set1_epi8('\n');
+  for (; limit - p >= 64; p += 64) {
+    __m256i low = _mm256_loadu_si256(reinterpret_cast<__m256i const *>(p));
+    __m256i high = _mm256_loadu_si256(reinterpret_cast<__m256i const *>(p + 32));
+    uint64_t found = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, newline))) |
+                     static_cast<uint64_t>(static_cast<uint32_t>(
+                         _mm256_movemask_epi8(_mm256_cmpeq_epi8(high, newline))))
+                         << 32;
+    lin count = __builtin_popcountll(found);
+    if (count >= wanted) {
+      *lines = 0;
+      return past_newline(p, found, wanted);
+    }
+    wanted -= count;
+  }
+  return pass_remaining_newlines(p, limit, lines, wanted);
+}
+#endif
+
 // The end of the *LINES-th line from P (just past its newline) when it ends
 // before LIMIT; else LIMIT. Takes the newlines passed off *LINES. Most lines
 // are short, so newlines are counted 64 bytes at a time rather than looked
 // for one by one.
 static char *pass_newlines(char *p, char *limit, lin *lines) {
+#ifdef LW_NEWLINES_AVX2
+  static bool const wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  if (wide && !baseline_newline_count) return pass_newlines_avx2(p, limit, lines);
+#endif
   lin wanted = *lines;
 #ifdef __SSE2__
   __m128i const newline = _mm_set1_epi8('\n');
@@ -76,23 +134,13 @@ static char *pass_newlines(char *p, char *limit, lin *lines) {
     }
     lin count = bits_set(found);
     if (count >= wanted) {
-      for (; wanted > 1; wanted--) found &= found - 1;
       *lines = 0;
-      return p + __builtin_ctzll(found) + 1;
+      return past_newline(p, found, wanted);
     }
     wanted -= count;
   }
 #endif
-  for (; wanted > 0; wanted--) {
-    char *end = static_cast<char *>(memchr(p, '\n', limit - p));
-    if (!end) {
-      *lines = wanted;
-      return limit;
-    }
-    p = end + 1;
-  }
-  *lines = 0;
-  return p;
+  return pass_remaining_newlines(p, limit, lines, wanted);
 }
 
 // Passes LINES lines through, writing them to OUTPUT when it is not null:

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "src/sidemerge/line_filter.h"
+#include "src/sidemerge/test_hooks.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -90,7 +92,8 @@ TEST(SidemergeLineFilter, CopyAndSkip) {
 
 // Lines of every length from none to a few hundred bytes, many to a 64-byte
 // stretch or none, copied and skipped in steps of every size: what is copied
-// is what a line-by-line model of the input says.
+// is what a line-by-line model of the input says, whichever way the
+// newlines are counted.
 TEST(SidemergeLineFilter, MixedLengthsAgainstModel) {
   uint64_t state = 99;
   auto next = [&state](uint64_t bound) {
@@ -115,7 +118,13 @@ TEST(SidemergeLineFilter, MixedLengthsAgainstModel) {
     for (lin k = 0; k < count && at < model.size(); k++, at++)
       if (copy) want += model[at];
   }
-  EXPECT_TRUE(run_steps(input, steps) == want);
+  // Both ways of counting newlines: the widest compares the processor has,
+  // and the baseline ones.
+  for (bool baseline : {false, true}) {
+    baseline_newline_count = baseline;
+    EXPECT_TRUE(run_steps(input, steps) == want) << (baseline ? "baseline" : "widest");
+  }
+  baseline_newline_count = false;
 }
 
 // Whether a copy ended inside a line: only a last line without a newline
