@@ -6,11 +6,13 @@
 // kinds, excluded, unreadable, FIFOs, links that cannot be followed or
 // read), on two revisions of this repository's sources, and on runs that
 // end fatally midway (memory exhausted, standard output full or gone).
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -216,6 +218,77 @@ TEST(DiffParallelWalk, TwoRevisionsOfThisRepositoryPrintAsOnOneThread) {
     SCOPED_TRACE(args[0]);
     expect_same_on_every_thread_count(dir.path(), args);
   }
+}
+
+// Removes NAME in the folder open on AT, and everything in it, by names
+// relative to each folder.
+void remove_relative(int at, char const *name) {
+  int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+  if (fd < 0) {
+    unlinkat(at, name, 0);
+    return;
+  }
+  DIR *d = fdopendir(fd);
+  if (!d) {
+    close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (dirent *e = readdir(d))
+    if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+  for (auto const &n : names) remove_relative(dirfd(d), n.c_str());
+  closedir(d);
+  unlinkat(at, name, AT_REMOVEDIR);
+}
+
+// Names longer than the system takes whole: a folder whose name it still
+// takes, holding files whose names it does not. Whether the entries are
+// reached by their whole names or relative to their folder, one thread and
+// several give the same answer.
+TEST(DiffParallelWalk, NamesTooLongForTheSystemAsOnOneThread) {
+  scratch_dir dir;
+  std::string const part(200, 'n');
+  for (char const *side : {"a", "b"}) {
+    int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(mkdirat(fd, side, 0755), 0);
+    int at = openat(fd, side, O_RDONLY | O_DIRECTORY);
+    close(fd);
+    ASSERT_GE(at, 0);
+    // About 4,000 bytes of folders: the folder's own name still fits, the
+    // long file's does not.
+    for (int level = 0; level < 20; level++) {
+      ASSERT_EQ(mkdirat(at, part.c_str(), 0755), 0);
+      int next = openat(at, part.c_str(), O_RDONLY | O_DIRECTORY);
+      close(at);
+      ASSERT_GE(next, 0);
+      at = next;
+    }
+    for (char const *file : {"short", "a_long_name_that_goes_past_the_limit_of_the_system_"
+                                      "for_whole_names_of_files_xxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+                                      "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"}) {
+      int f = openat(at, file, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(f, 0);
+      std::string text = std::string(side) + " " + file + "\n";
+      ASSERT_EQ(write(f, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      close(f);
+    }
+    close(at);
+  }
+  for (auto const &args : std::vector<std::vector<std::string>>{{"-r", "a", "b"},
+                                                                {"-rq", "a", "b"}}) {
+    SCOPED_TRACE(args[0]);
+    expect_same_on_every_thread_count(dir.path(), args);
+    run_result r = run_walk(dir.path(), args, {"LINEWRIGHT_JOBS=1"}, false);
+    EXPECT_NE(r.err.find("File name too long"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 2);
+  }
+  // The scratch folder's removal goes by whole names, which these pass.
+  int fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  remove_relative(fd, "a");
+  remove_relative(fd, "b");
+  close(fd);
 }
 
 // Trees where a pair in the middle ends the run: everything before it is
