@@ -82,7 +82,10 @@ std::vector<std::vector<std::string>> const option_sets = {
 
 std::string shown(std::vector<std::string> const &args) {
   std::string s;
-  for (auto const &a : args) s += " " + a;
+  for (auto const &a : args) {
+    s += ' ';
+    s += a;
+  }
   return s;
 }
 
@@ -98,10 +101,12 @@ TEST(DiffEqualSize, SaysWhatTheReadPathSays) {
       files.args.insert(files.args.end(), {a, b});
       files.env = {"LC_ALL=C"};
       run_options piped = files;
-      piped.args.end()[-2] = "-";
+      piped.args.end()[-2].assign(1, '-');
       piped.stdin_data = pair.a;
       run_result got = run_program("diff", files), want = run_program("diff", piped);
-      std::string where = std::string(pair.title) + ":" + shown(options);
+      std::string where = pair.title;
+      where += ':';
+      where += shown(options);
       EXPECT_EQ(got.out, want.out) << where;
       EXPECT_EQ(got.err, want.err) << where;
       EXPECT_EQ(got.status, want.status) << where;
@@ -141,7 +146,9 @@ TEST(DiffEqualSize, LargePairsSayWhatTheReadPathSays) {
       piped.args.end()[-2] = "-";
       piped.stdin_data = pair.a;
       run_result got = run_program("diff", files), want = run_program("diff", piped);
-      std::string where = std::string(pair.title) + ":" + shown(options);
+      std::string where = pair.title;
+      where += ':';
+      where += shown(options);
       EXPECT_EQ(got.out, want.out) << where;
       EXPECT_EQ(got.err, want.err) << where;
       EXPECT_EQ(got.status, want.status) << where;
