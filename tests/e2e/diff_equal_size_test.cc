@@ -89,28 +89,34 @@ std::string shown(std::vector<std::string> const &args) {
   return s;
 }
 
+// Runs diff on the files A and B with ARGS, and again with side 0 read
+// through a pipe (never mapped, never compared on threads); both runs must
+// say the same. Returns the run on the files.
+run_result expect_as_read_path(std::string const &a, std::string const &b,
+                               std::string const &a_contents, std::vector<std::string> const &args,
+                               std::string const &title) {
+  run_options files;
+  files.args = args;
+  files.args.insert(files.args.end(), {"--label=old", "--label=new", a, b});
+  files.env = {"LC_ALL=C"};
+  run_options piped = files;
+  piped.args.end()[-2].assign(1, '-');
+  piped.stdin_data = a_contents;
+  run_result got = run_program("diff", files), want = run_program("diff", piped);
+  std::string where = title;
+  where += ':';
+  where += shown(args);
+  EXPECT_EQ(got.out, want.out) << where;
+  EXPECT_EQ(got.err, want.err) << where;
+  EXPECT_EQ(got.status, want.status) << where;
+  return got;
+}
+
 TEST(DiffEqualSize, SaysWhatTheReadPathSays) {
   for (auto const &pair : content_pairs()) {
     scratch_dir dir;
     std::string a = dir.write("a", pair.a), b = dir.write("b", pair.b);
-    for (auto const &options : option_sets) {
-      std::vector<std::string> args = options;
-      for (char const *label : {"--label=old", "--label=new"}) args.push_back(label);
-      run_options files;
-      files.args = args;
-      files.args.insert(files.args.end(), {a, b});
-      files.env = {"LC_ALL=C"};
-      run_options piped = files;
-      piped.args.end()[-2].assign(1, '-');
-      piped.stdin_data = pair.a;
-      run_result got = run_program("diff", files), want = run_program("diff", piped);
-      std::string where = pair.title;
-      where += ':';
-      where += shown(options);
-      EXPECT_EQ(got.out, want.out) << where;
-      EXPECT_EQ(got.err, want.err) << where;
-      EXPECT_EQ(got.status, want.status) << where;
-    }
+    for (auto const &options : option_sets) expect_as_read_path(a, b, pair.a, options, pair.title);
   }
 }
 
@@ -138,21 +144,8 @@ TEST(DiffEqualSize, LargePairsSayWhatTheReadPathSays) {
     std::string a = dir.write("a", pair.a), b = dir.write("b", pair.b);
     for (std::vector<std::string> const &options :
          std::vector<std::vector<std::string>>{{}, {"-u"}, {"-q"}, {"-s"}}) {
-      run_options files;
-      files.args = options;
-      files.args.insert(files.args.end(), {"--label=old", "--label=new", a, b});
-      files.env = {"LC_ALL=C"};
-      run_options piped = files;
-      piped.args.end()[-2] = "-";
-      piped.stdin_data = pair.a;
-      run_result got = run_program("diff", files), want = run_program("diff", piped);
-      std::string where = pair.title;
-      where += ':';
-      where += shown(options);
-      EXPECT_EQ(got.out, want.out) << where;
-      EXPECT_EQ(got.err, want.err) << where;
-      EXPECT_EQ(got.status, want.status) << where;
-      EXPECT_EQ(got.status, pair.a == pair.b ? 0 : 1) << where;
+      run_result got = expect_as_read_path(a, b, pair.a, options, pair.title);
+      EXPECT_EQ(got.status, pair.a == pair.b ? 0 : 1) << pair.title << shown(options);
     }
   }
 }
