@@ -16,11 +16,38 @@ pid_t diffpid;
 char *tmpname;
 FILE *merge_output;
 
+namespace {
+
+// The output's descriptor while blocks are reserved past its end, else -1.
+int reserving_output = -1;
+
+}  // namespace
+
+void reserve_output_room(int fd, off_t bytes) {
+  struct stat st;
+  if (bytes <= 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  // Blocks reserved past the end keep the file's size as it is, so the
+  // file holds at every moment exactly what was written. A file system
+  // that cannot reserve (or has no room) only loses the speed.
+  if (fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, bytes) == 0) reserving_output = fd;
+}
+
+void release_output_room(void) {
+  if (reserving_output < 0) return;
+  // A truncation to the size the file has frees the blocks past its end.
+  // It cannot lose data, so a failure is no reason to stop.
+  struct stat st;
+  if (fstat(reserving_output, &st) == 0 && ftruncate(reserving_output, st.st_size) != 0) {
+  }
+  reserving_output = -1;
+}
+
 // Only descriptor-level calls: this also runs inside the stack-overflow
 // handler.
 void cleanup(int) {
   if (0 < diffpid) kill(diffpid, SIGPIPE);
   if (tmpname) unlink(tmpname);
+  release_output_room();
 }
 
 void exiterr(void) {

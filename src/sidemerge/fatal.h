@@ -14,8 +14,18 @@ extern char *tmpname;
 // program, so the file keeps what was written so far.
 extern FILE *merge_output;
 
-// Stops the diff child (broken pipe) and removes the temporary file. Safe
-// inside a signal handler: it is also the stack-overflow action.
+// Writes into blocks set aside in advance cost the file system less than
+// writes that must find their blocks as they go: reserves room for BYTES
+// more bytes past the end of FD when it is a regular file, leaving its size
+// as it is.
+void reserve_output_room(int fd, off_t bytes);
+// Frees what is left of the room reserved past the output's end. Only
+// descriptor-level calls.
+void release_output_room(void);
+
+// Stops the diff child (broken pipe), removes the temporary file and frees
+// the output's unused reserved room. Safe inside a signal handler: it is
+// also the stack-overflow action.
 void cleanup(int signo = 0);
 // Clean-up, signal restoration, pending signals, then exit status 2.
 [[noreturn]] void exiterr(void);

@@ -211,6 +211,12 @@ int main(int argc, char **argv) {
   diff_stream.rows_of_runs = !settings.suppress_common_lines;
   // Emptying an old output file takes a while; diff computes meanwhile.
   FILE *output = ck_fopen(settings.output, "we");
+  // The merge is about as long as the longer input: room for it is
+  // reserved while diff computes, and what is not used is freed at the end.
+  struct stat left_now, right_now;
+  if (fstat(fileno(left), &left_now) == 0 && fstat(fileno(right), &right_now) == 0)
+    reserve_output_room(fileno(output),
+                        left_now.st_size < right_now.st_size ? right_now.st_size : left_now.st_size);
   // Most of the output is runs of a few lines between hunks: a roomy
   // buffer writes them in large pieces.
   constexpr size_t OUTPUT_BUFFER = 1 << 18;
@@ -239,6 +245,7 @@ int main(int argc, char **argv) {
   // A write that fails only when the buffer is flushed is still a failed
   // write, not a failed close.
   ck_fflush(output);
+  release_output_room();
   merge_output = nullptr;
   ck_fclose(output);
   free(output_buffer);

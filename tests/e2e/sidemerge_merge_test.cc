@@ -317,6 +317,51 @@ TEST_F(SidemergeMerge, EditorFailures) {
   });
 }
 
+// Room for the output is set aside in advance for as much as the longer
+// input holds; however the run ends, what the output did not use is given
+// back, so it takes no more of the disk than its own bytes.
+TEST_F(SidemergeMerge, OutputKeepsNoRoomPastItsEnd) {
+  // A hunk of 4,000 lines on the right against one line on the left:
+  // about 220 KiB set aside for an output of a few bytes.
+  std::string right = "keep\n", rows = side_row("keep", ' ', "keep");
+  for (int i = 0; i < 4000; i++) {
+    std::string line = "right line " + std::to_string(i) + std::string(40, 'x');
+    right += line + "\n";
+    rows += i == 0 ? side_row("old", '|', line) : side_row("", '>', line);
+  }
+  dir.write("L1", "keep\nold\n");
+  dir.write("R1", right);
+  struct row {
+    char const *name;
+    std::string replies;
+    std::string want_output;
+    std::string want_err;
+    int want_status;
+  } const cases[] = {
+      {"done", "l\n", "keep\nold\n", "", 1},
+      {"done_right", "r\n", right, "", 1},
+      {"quit", "q\n", "keep\n", "sidemerge: merge not finished: OUT holds the first 0 of 1 hunk\n",
+       2},
+      {"editor_failed", "e\n", "keep\n",
+       "sidemerge: subsidiary program '" + dir / "fail3" + "' failed (exit status 3)\n", 2},
+  };
+  for (auto const &c : cases) {
+    run_result r = run({"-o", "OUT", "L1", "R1"}, c.replies, {"EDITOR=" + dir / "fail3"});
+    EXPECT_EQ(r.status, c.want_status) << c.name;
+    EXPECT_TRUE(r.out == rows + "%") << c.name;
+    EXPECT_EQ(r.err, c.want_err) << c.name;
+    EXPECT_TRUE(read_file(dir / "OUT") == c.want_output) << c.name;
+    struct stat st;
+    ASSERT_EQ(stat((dir / "OUT").c_str(), &st), 0) << c.name;
+    // One block of slack past the rounded-up size: what the file system
+    // keeps for a file of this size, far below the room set aside.
+    off_t const block = st.st_blksize;
+    off_t const used = static_cast<off_t>(st.st_blocks) * 512;
+    EXPECT_LE(used, (st.st_size + block - 1) / block * block + block)
+        << c.name << ": " << used << " bytes held for " << st.st_size;
+  }
+}
+
 // A second edit reuses the temporary file of the first, which is private
 // and gone after the run.
 TEST_F(SidemergeMerge, TemporaryFileReused) {
