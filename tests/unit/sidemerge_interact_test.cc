@@ -162,6 +162,14 @@ TEST(SidemergeInteract, TheRightFileIsReadOnlyWhenItsLinesAreTaken) {
 }
 
 TEST(SidemergeInteract, StreamForms) {
+  // HEAD, COUNT m's, TAIL: appended piece by piece, which Release builds
+  // compile without false overlap warnings.
+  auto ms = [](char const *head, size_t count, char const *tail) {
+    std::string s = head;
+    s.append(count, 'm');
+    s += tail;
+    return s;
+  };
   struct row {
     char const *name;
     std::string stream, left, right, replies;
@@ -176,10 +184,10 @@ TEST(SidemergeInteract, StreamForms) {
       {"message_line", " Binary files L and R differ\n", "", "", "", false, true, "",
        "Binary files L and R differ\n"},
       // File names can make a message longer than any block line.
-      {"long_message_line", " " + std::string(300, 'm') + "\ni1,1\na  a\n", "a\n", "a\n", "", false,
-       true, "a\n", std::string(300, 'm') + "\na  a\n"},
-      {"message_across_blocks", " " + std::string(3 * LF_BLOCK, 'm') + "\n", "", "", "", false,
-       true, "", std::string(3 * LF_BLOCK, 'm') + "\n"},
+      {"long_message_line", ms(" ", 300, "\ni1,1\na  a\n"), "a\n", "a\n", "", false, true, "a\n",
+       ms("", 300, "\na  a\n")},
+      {"message_across_blocks", ms(" ", 3 * LF_BLOCK, "\n"), "", "", "", false, true, "",
+       ms("", 3 * LF_BLOCK, "\n")},
       {"insert_only_left", "i1,1\na  a\nc0,2\n  > n\n  > m\n", "a\n", "a\nn\nm\n", "l\n", false,
        true, "a\n", "a  a\n  > n\n  > m\n%"},
       {"insert_only_right", "i1,1\na  a\nc0,2\n  > n\n  > m\n", "a\n", "a\nn\nm\n", "r\n", false,
