@@ -4,7 +4,8 @@
 # `diff -y --suppress-common-lines L R` on the same pair in the same run.
 # Prints median wall times, the ratio, and the peak resident memory of the
 # sidemerge process alone (its diff child holds both files; sidemerge
-# streams), sampled from /proc while it runs.
+# streams), sampled from /proc while it runs; then checks that the output is
+# the left file and holds no more of the disk than its own bytes.
 # Targets: at most 1.2x the diff run's time; sidemerge's own peak under 16 MiB.
 # Usage: bench/sidemerge.sh   (BUILD=dir picks the build; RUNS, LINES, SEED)
 set -euo pipefail
@@ -74,4 +75,10 @@ print("sidemerge / diff -y: time %.2fx (target 1.2x); sidemerge peak %.1f MiB (t
       % (s / d, m / 1024))
 if open(out, "rb").read() != open(left, "rb").read():
     sys.exit("sidemerge: the output is not the left file")
+# Room is reserved for the output as the merge starts; what it did not use
+# must be given back.
+st = os.stat(out)
+if st.st_blocks * 512 > -(-st.st_size // st.st_blksize) * st.st_blksize + st.st_blksize:
+    sys.exit("sidemerge: the output holds %d bytes of disk for %d bytes"
+             % (st.st_blocks * 512, st.st_size))
 PY
