@@ -61,30 +61,9 @@ foreach(entry IN LISTS entries)
   endif()
 endforeach()
 
-# Short options: a letter followed by ':' takes an argument. A run of all ten
-# digits is a number shorthand, not worth offering digit by digit.
+# A run of all ten digits among the short options is a number shorthand,
+# not worth offering digit by digit.
 string(FIND "${short}" "0123456789" digit_run)
-string(LENGTH "${short}" n)
-set(i 0)
-while(i LESS n)
-  string(SUBSTRING "${short}" ${i} 1 c)
-  math(EXPR next "${i} + 1")
-  set(takes FALSE)
-  if(next LESS n)
-    string(SUBSTRING "${short}" ${next} 1 c2)
-    if(c2 STREQUAL ":")
-      set(takes TRUE)
-      math(EXPR next "${next} + 1")
-    endif()
-  endif()
-  if(NOT (digit_run GREATER -1 AND c MATCHES "[0-9]"))
-    string(APPEND short_words " -${c}")
-    if(takes)
-      string(APPEND short_with_arg "${c}")
-    endif()
-  endif()
-  set(i ${next})
-endwhile()
 
 # Argument kinds by long-option name: "name kind [words...]".
 set(argument_kinds "")
@@ -165,7 +144,8 @@ foreach(entry IN LISTS entries)
   endif()
   string(APPEND fish_lines "complete -c ${PROGRAM} -l ${name}${fish_short}${fish_arg}\n")
 endforeach()
-# Short options: those a long option stands for take its argument's kind.
+# Short options: a letter followed by ':' takes an argument; those a long
+# option stands for take its argument's kind.
 string(LENGTH "${short}" n)
 set(i 0)
 while(i LESS n)
@@ -180,6 +160,10 @@ while(i LESS n)
     endif()
   endif()
   if(NOT (digit_run GREATER -1 AND c MATCHES "[0-9]"))
+    string(APPEND short_words " -${c}")
+    if(takes)
+      string(APPEND short_with_arg "${c}")
+    endif()
     string(REGEX MATCH "\\[${c}\\]=([a-z0-9-]+)" m " ${short_to_long} ")
     set(long_name "${CMAKE_MATCH_1}")
     if(takes)
