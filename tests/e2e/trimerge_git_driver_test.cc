@@ -66,25 +66,31 @@ class TrimergeGitDriver : public testing::Test {
     git({"commit", "-q", "-a", "-m", name});
   }
 
+  // Branches left and right from the base with file.txt set to LEFT and
+  // RIGHT, merges right into left (git ending with WANT_STATUS), and
+  // returns what file.txt then holds.
+  std::string merge(std::string const &left, std::string const &right, int want_status) {
+    branch("left", left);
+    branch("right", right);
+    git({"checkout", "-q", "left"});
+    git({"merge", "-q", "--no-edit", "right"}, want_status);
+    return read_file(repo + "/file.txt");
+  }
+
   scratch_dir dir;
   std::string repo;
 };
 
 TEST_F(TrimergeGitDriver, MergesWithoutConflict) {
-  branch("left", "one\nTWO\nthree\nfour\nfive\nsix\nseven\n");
-  branch("right", "one\ntwo\nthree\nfour\nfive\nSIX\nseven\n");
-  git({"checkout", "-q", "left"});
-  git({"merge", "-q", "--no-edit", "right"});
-  EXPECT_EQ(read_file(repo + "/file.txt"), "one\nTWO\nthree\nfour\nfive\nSIX\nseven\n");
+  EXPECT_EQ(merge("one\nTWO\nthree\nfour\nfive\nsix\nseven\n",
+                  "one\ntwo\nthree\nfour\nfive\nSIX\nseven\n", 0),
+            "one\nTWO\nthree\nfour\nfive\nSIX\nseven\n");
   EXPECT_EQ(git({"status", "--porcelain"}).out, "");
 }
 
 TEST_F(TrimergeGitDriver, ReportsTheConflictTrimergeFinds) {
-  branch("left", "one\nTWO\nthree\nfour\nfive\nsix\nSEVEN\n");
-  branch("right", "one\nzwei\nthree\nfour\nfive\nsix\nseven\n");
-  git({"checkout", "-q", "left"});
-  git({"merge", "-q", "--no-edit", "right"}, 1);
-  EXPECT_EQ(read_file(repo + "/file.txt"),
+  EXPECT_EQ(merge("one\nTWO\nthree\nfour\nfive\nsix\nSEVEN\n",
+                  "one\nzwei\nthree\nfour\nfive\nsix\nseven\n", 1),
             "one\n<<<<<<< ours\nTWO\n||||||| base\ntwo\n=======\nzwei\n>>>>>>> theirs\n"
             "three\nfour\nfive\nsix\nSEVEN\n");
   EXPECT_EQ(git({"diff", "--name-only", "--diff-filter=U"}).out, "file.txt\n");
@@ -93,11 +99,8 @@ TEST_F(TrimergeGitDriver, ReportsTheConflictTrimergeFinds) {
 // Both branches made the same change: plain -m brackets it too (as -A
 // does), so git is told of a conflict.
 TEST_F(TrimergeGitDriver, SameChangeOnBothBranchesIsBracketed) {
-  branch("left", "one\nTWO\nthree\nfour\nfive\nsix\nseven\nleft\n");
-  branch("right", "one\nTWO\nthree\nfour\nfive\nsix\nseven\n");
-  git({"checkout", "-q", "left"});
-  git({"merge", "-q", "--no-edit", "right"}, 1);
-  EXPECT_EQ(read_file(repo + "/file.txt"),
+  EXPECT_EQ(merge("one\nTWO\nthree\nfour\nfive\nsix\nseven\nleft\n",
+                  "one\nTWO\nthree\nfour\nfive\nsix\nseven\n", 1),
             "one\n<<<<<<< base\ntwo\n=======\nTWO\n>>>>>>> theirs\nthree\nfour\nfive\nsix\n"
             "seven\nleft\n");
 }
@@ -116,31 +119,24 @@ class TrimergeGitOneLineDriver : public TrimergeGitDriver {
 };
 
 TEST_F(TrimergeGitOneLineDriver, MergesWithoutConflict) {
-  branch("left", "one\nTWO\nthree\nfour\nfive\nsix\nseven\n");
-  branch("right", "one\ntwo\nthree\nfour\nfive\nSIX\nseven\n");
-  git({"checkout", "-q", "left"});
-  git({"merge", "-q", "--no-edit", "right"});
-  EXPECT_EQ(read_file(repo + "/file.txt"), "one\nTWO\nthree\nfour\nfive\nSIX\nseven\n");
+  EXPECT_EQ(merge("one\nTWO\nthree\nfour\nfive\nsix\nseven\n",
+                  "one\ntwo\nthree\nfour\nfive\nSIX\nseven\n", 0),
+            "one\nTWO\nthree\nfour\nfive\nSIX\nseven\n");
   EXPECT_EQ(git({"status", "--porcelain"}).out, "");
 }
 
 TEST_F(TrimergeGitOneLineDriver, ReportsAConflictWithTheBase) {
-  branch("left", "one\nTWO\nthree\nfour\nfive\nsix\nSEVEN\n");
-  branch("right", "one\nzwei\nthree\nfour\nfive\nsix\nseven\n");
-  git({"checkout", "-q", "left"});
-  git({"merge", "-q", "--no-edit", "right"}, 1);
-  EXPECT_EQ(read_file(repo + "/file.txt"),
+  EXPECT_EQ(merge("one\nTWO\nthree\nfour\nfive\nsix\nSEVEN\n",
+                  "one\nzwei\nthree\nfour\nfive\nsix\nseven\n", 1),
             "one\n<<<<<<< ours\nTWO\n||||||| base\ntwo\n=======\nzwei\n>>>>>>> theirs\n"
             "three\nfour\nfive\nsix\nSEVEN\n");
   EXPECT_EQ(git({"diff", "--name-only", "--diff-filter=U"}).out, "file.txt\n");
 }
 
 TEST_F(TrimergeGitOneLineDriver, SameChangeOnBothBranchesIsClean) {
-  branch("left", "left\none\nTWO\nthree\nfour\nfive\nsix\nseven\n");
-  branch("right", "one\nTWO\nthree\nfour\nfive\nsix\nseven\n");
-  git({"checkout", "-q", "left"});
-  git({"merge", "-q", "--no-edit", "right"});
-  EXPECT_EQ(read_file(repo + "/file.txt"), "left\none\nTWO\nthree\nfour\nfive\nsix\nseven\n");
+  EXPECT_EQ(merge("left\none\nTWO\nthree\nfour\nfive\nsix\nseven\n",
+                  "one\nTWO\nthree\nfour\nfive\nsix\nseven\n", 0),
+            "left\none\nTWO\nthree\nfour\nfive\nsix\nseven\n");
   EXPECT_EQ(git({"status", "--porcelain"}).out, "");
 }
 
@@ -149,11 +145,8 @@ TEST_F(TrimergeGitOneLineDriver, SameChangeOnBothBranchesIsClean) {
 TEST_F(TrimergeGitOneLineDriver, MarkerSizeFromGit) {
   write_file(repo + "/.gitattributes", "*.txt merge=trimerge conflict-marker-size=10\n");
   git({"commit", "-q", "-a", "-m", "markers"});
-  branch("left", "one\nTWO\nthree\nfour\nfive\nsix\nseven\n");
-  branch("right", "one\nzwei\nthree\nfour\nfive\nsix\nseven\n");
-  git({"checkout", "-q", "left"});
-  git({"merge", "-q", "--no-edit", "right"}, 1);
-  EXPECT_EQ(read_file(repo + "/file.txt"),
+  EXPECT_EQ(merge("one\nTWO\nthree\nfour\nfive\nsix\nseven\n",
+                  "one\nzwei\nthree\nfour\nfive\nsix\nseven\n", 1),
             "one\n<<<<<<<<<< ours\nTWO\n|||||||||| base\ntwo\n==========\nzwei\n"
             ">>>>>>>>>> theirs\nthree\nfour\nfive\nsix\nseven\n");
 }
