@@ -379,28 +379,22 @@ void finish_held_entry(int status, int *fold) {
   mark_finished(e);
 }
 
-void hold_flush(void) {
+// An event of this thread's entry, after the standard output written
+// before it.
+static void hold_event(unsigned char kind, void const *data, size_t size) {
   settle_stream();
-  put_event(thread_entry, EVENT_FLUSH, nullptr, 0);
+  put_event(thread_entry, kind, data, size);
 }
 
-void hold_write_check(void) {
-  settle_stream();
-  put_event(thread_entry, EVENT_CHECK, nullptr, 0);
-}
+void hold_flush(void) { hold_event(EVENT_FLUSH, nullptr, 0); }
 
-void hold_line_close(void) {
-  settle_stream();
-  put_event(thread_entry, EVENT_LINE_CLOSE, nullptr, 0);
-}
+void hold_write_check(void) { hold_event(EVENT_CHECK, nullptr, 0); }
 
-void hold_line_open(void) {
-  settle_stream();
-  put_event(thread_entry, EVENT_LINE_OPEN, nullptr, 0);
-}
+void hold_line_close(void) { hold_event(EVENT_LINE_CLOSE, nullptr, 0); }
+
+void hold_line_open(void) { hold_event(EVENT_LINE_OPEN, nullptr, 0); }
 
 void hold_directory_end(int sync, int const *deferred, int *outer, void *release) {
-  settle_stream();
   directory_end d = {sync, deferred, outer, release};
-  put_event(thread_entry, EVENT_DIR_END, &d, sizeof d);
+  hold_event(EVENT_DIR_END, &d, sizeof d);
 }
